@@ -1,0 +1,50 @@
+#pragma once
+// COwnVideo: renderer kind 7, "User Video Renderer". It puts a COwnVideoRenderer into the
+// channel's graph, records the video's size and rate once the graph is built, follows
+// window changes, and applies the stereo settings by rebuilding the filter's descriptor.
+// Every operation runs on the caller's thread.
+#include "engine/renderers/VideoRenderer.h"
+#include "engine/stereo/OwnVideoRenderer.h"
+#include "platform/com/ComPtr.h"
+
+namespace orvo::stereo {
+
+class COwnVideo final : public engine::CVideoRenderer {
+public:
+    int IsActive() override { return m_filter ? 1 : 0; }
+    int CanFullScreen() override { return 0; }
+    HRESULT SetFullScreen(int) override { return 0; }
+    HRESULT AddToGraph(IGraphBuilder* graph, HWND window, IPin* pin, LPCWSTR name) override;
+    HRESULT OnGraphBuilt(IGraphBuilder* graph) override;
+    HRESULT SetWindow(HWND window, const RECT* rect) override;
+    // Every frame is drawn afresh; there is nothing to repaint.
+    HRESULT Repaint(HWND, HDC) override { return 0; }
+    HRESULT OnDisplayChange() override { return 0; }
+    HRESULT SetStreamAlpha(int, float) override { return 0; }
+    float GetStreamAlpha(int) override { return 1.0f; }
+    int SetOverlayBitmap(const engine::OverlayBitmap*) override { return 0; }
+    int SetStreamRect(int, RECT) override { return 0; }
+    HBITMAP CaptureImage() override { return nullptr; }
+    int GetColorRange(int, engine::ColorRange*) override { return 0; }
+    int SetColorValues(int, const engine::ColorValues*) override { return 0; }
+
+    // Rebuilds the descriptor for stereo mode m (a negative m keeps the current one) and
+    // view mode v. 1 when rebuilt; 0 without a filter or descriptor (nothing is stored).
+    int SetStereo(int32_t m, int32_t v);
+    // Stores into the current descriptor; false when there is none.
+    bool SetReservedFlag(bool on);
+    bool SetGreyMix(int32_t greyMix);
+    // 1 when stored in the filter; 0 without one.
+    int SetPresentCallback(DDRAWCALLBACK callback);
+
+    COwnVideoRenderer* Filter() const { return m_filter.Get(); }
+    int32_t StereoMode() const { return m_stereoMode; }
+    int32_t ViewMode() const { return m_viewMode; }
+
+private:
+    int32_t m_stereoMode = STEREO_FULL_FRAME;
+    int32_t m_viewMode = VIEW_BLUE_YELLOW;
+    ComPtr<COwnVideoRenderer> m_filter;
+};
+
+}  // namespace orvo::stereo
