@@ -1,0 +1,316 @@
+// orvo_media_gen NAME OUTPUT: writes the catalog clip NAME to OUTPUT with FFmpeg's encoders.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "tests/media/ClipCatalog.h"
+#include "tests/media/TestPattern.h"
+
+namespace {
+
+using namespace orvo::test;
+
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+bool Fail(const char* what, int error = 0) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = "";
+    if (error) av_strerror(error, text, sizeof text);
+    std::fprintf(stderr, "orvo_media_gen: %s %s\n", what, text);
+    return false;
+}
+
+// One stream being written: an encoder (none for subtitles, whose packets are the text) and
+// the position of its next frame.
+struct Track {
+    AVStream* stream = nullptr;
+    CodecContextPtr encoder;
+    const VideoTrack* video = nullptr;
+    const AudioTrack* audio = nullptr;
+    int64_t next = 0;  // next pts in the encoder's time base (audio: samples)
+    int64_t end = 0;   // pts at which the track ends
+    bool flushed = false;
+
+    double NextSeconds() const { return next * av_q2d(encoder ? encoder->time_base : stream->time_base); }
+};
+
+void FillRgb(AVFrame* frame, const VideoTrack& spec, int index, int bytesPerPixel) {
+    for (int y = 0; y < spec.height; ++y) {
+        uint8_t* row = frame->data[0] + y * frame->linesize[0];
+        for (int x = 0; x < spec.width; ++x) {
+            int view = 0, vx = x, vy = y;
+            if (spec.layout == ViewLayout::SideBySide && x >= spec.width / 2) view = 1, vx = x - spec.width / 2;
+            if (spec.layout == ViewLayout::TopBottom && y >= spec.height / 2) view = 1, vy = y - spec.height / 2;
+            const Rgb p = ViewPixel(view, index, vx, vy);
+            uint8_t* out = row + x * bytesPerPixel;
+            out[0] = p.b, out[1] = p.g, out[2] = p.r;
+            if (bytesPerPixel == 4) out[3] = 0;
+        }
+    }
+}
+
+void FillYuv(AVFrame* frame, const AVPixFmtDescriptor* desc, int index) {
+    const bool wide = desc->comp[0].depth > 8;
+    const int shift = desc->comp[0].depth - 8;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? AV_CEIL_RSHIFT(frame->width, desc->log2_chroma_w) : frame->width;
+        const int h = plane ? AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h) : frame->height;
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = frame->data[plane] + y * frame->linesize[plane];
+            for (int x = 0; x < w; ++x) {
+                const int v = plane == 0   ? LumaPixel(index, x, y)
+                              : plane == 1 ? ChromaUPixel(index, x, y)
+                                           : ChromaVPixel(index, x, y);
+                if (wide)
+                    reinterpret_cast<uint16_t*>(row)[x] = uint16_t(v << shift);
+                else
+                    row[x] = uint8_t(v);
+            }
+        }
+    }
+}
+
+bool FillPicture(AVFrame* frame, const VideoTrack& spec, int index) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (frame->format == AV_PIX_FMT_BGR0) return FillRgb(frame, spec, index, 4), true;
+    if (frame->format == AV_PIX_FMT_BGR24) return FillRgb(frame, spec, index, 3), true;
+    if (!(desc->flags & AV_PIX_FMT_FLAG_PLANAR) || desc->nb_components != 3) return Fail("unsupported pixel format");
+    FillYuv(frame, desc, index);
+    return true;
+}
+
+void StoreSample(AVFrame* frame, AVSampleFormat format, int channel, int index, double value) {
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int channels = frame->ch_layout.nb_channels;
+    uint8_t* base = frame->data[planar ? channel : 0];
+    const int slot = planar ? index : index * channels + channel;
+    switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_S16: reinterpret_cast<int16_t*>(base)[slot] = int16_t(std::lrint(value * 32767)); break;
+        case AV_SAMPLE_FMT_S32: reinterpret_cast<int32_t*>(base)[slot] = int32_t(std::lrint(value * 2147483647.0)); break;
+        case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(base)[slot] = float(value); break;
+        case AV_SAMPLE_FMT_DBL: reinterpret_cast<double*>(base)[slot] = value; break;
+        default: break;
+    }
+}
+
+void FillTone(AVFrame* frame, const AudioTrack& spec, int64_t firstSample) {
+    const auto format = AVSampleFormat(frame->format);
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const double t = double(firstSample + i) / spec.sampleRate;
+        const double value = 0.5 * std::sin(2 * M_PI * spec.toneHz * t);
+        for (int c = 0; c < frame->ch_layout.nb_channels; ++c) StoreSample(frame, format, c, i, value);
+    }
+}
+
+CodecContextPtr OpenEncoder(const char* name, AVFormatContext* muxer, const char* options,
+                            void (*configure)(AVCodecContext*, const void*), const void* spec) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec) return Fail(name), nullptr;
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    configure(context.get(), spec);
+    if (muxer->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* dict = nullptr;
+    if (*options) av_dict_parse_string(&dict, options, "=", ":", 0);
+    const int error = avcodec_open2(context.get(), codec, &dict);
+    av_dict_free(&dict);
+    if (error < 0) return Fail(name, error), nullptr;
+    return context;
+}
+
+void ConfigureVideo(AVCodecContext* c, const void* p) {
+    const auto& spec = *static_cast<const VideoTrack*>(p);
+    c->width = spec.width;
+    c->height = spec.height;
+    c->pix_fmt = av_get_pix_fmt(spec.pixelFormat);
+    c->time_base = AVRational{spec.fpsDen, spec.fpsNum};
+    c->framerate = AVRational{spec.fpsNum, spec.fpsDen};
+    c->gop_size = 12;
+    c->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;  // full-range MJPEG
+}
+
+void ConfigureAudio(AVCodecContext* c, const void* p) {
+    const auto& spec = *static_cast<const AudioTrack*>(p);
+    c->sample_rate = spec.sampleRate;
+    av_channel_layout_default(&c->ch_layout, spec.channels);
+    c->sample_fmt = c->codec->sample_fmts ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    c->time_base = AVRational{1, spec.sampleRate};
+    c->bit_rate = 128000;
+}
+
+bool AddTrack(AVFormatContext* muxer, Track& track, CodecContextPtr encoder, const char* language) {
+    track.stream = avformat_new_stream(muxer, nullptr);
+    if (!track.stream) return Fail("no stream");
+    avcodec_parameters_from_context(track.stream->codecpar, encoder.get());
+    track.stream->time_base = encoder->time_base;
+    if (language && *language) av_dict_set(&track.stream->metadata, "language", language, 0);
+    track.encoder = std::move(encoder);
+    return true;
+}
+
+bool AddSubtitleTrack(AVFormatContext* muxer, Track& track, const char* language, int64_t durationMs) {
+    track.stream = avformat_new_stream(muxer, nullptr);
+    if (!track.stream) return Fail("no stream");
+    track.stream->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
+    track.stream->codecpar->codec_id = AV_CODEC_ID_SUBRIP;
+    track.stream->time_base = AVRational{1, 1000};
+    av_dict_set(&track.stream->metadata, "language", language, 0);
+    track.end = durationMs;
+    return true;
+}
+
+bool WritePackets(AVFormatContext* muxer, Track& track, AVPacket* packet) {
+    for (;;) {
+        int error = avcodec_receive_packet(track.encoder.get(), packet);
+        if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return true;
+        if (error < 0) return Fail("encode", error);
+        av_packet_rescale_ts(packet, track.encoder->time_base, track.stream->time_base);
+        packet->stream_index = track.stream->index;
+        if ((error = av_interleaved_write_frame(muxer, packet)) < 0) return Fail("write", error);
+    }
+}
+
+// Encodes the next frame of the track, or flushes the encoder once the track has ended.
+bool Advance(AVFormatContext* muxer, Track& track, AVPacket* packet) {
+    if (!track.encoder) {  // subtitle: one cue a second
+        const std::string text = std::string(kSubtitleText) + " " + std::to_string(track.next / 1000 + 1);
+        if (av_new_packet(packet, int(text.size())) < 0) return Fail("no memory");
+        std::copy(text.begin(), text.end(), packet->data);
+        packet->pts = packet->dts = track.next;
+        packet->duration = 800;
+        packet->stream_index = track.stream->index;
+        track.next += 1000;
+        const int error = av_interleaved_write_frame(muxer, packet);
+        return error < 0 ? Fail("write", error) : true;
+    }
+    if (track.next >= track.end) {
+        track.flushed = true;
+        avcodec_send_frame(track.encoder.get(), nullptr);
+        return WritePackets(muxer, track, packet);
+    }
+    AVCodecContext* c = track.encoder.get();
+    FramePtr frame(av_frame_alloc());
+    if (track.video) {
+        frame->format = c->pix_fmt, frame->width = c->width, frame->height = c->height;
+    } else {
+        frame->format = c->sample_fmt;
+        frame->nb_samples = c->frame_size > 0 ? c->frame_size : 1024;
+        frame->sample_rate = c->sample_rate;
+        av_channel_layout_copy(&frame->ch_layout, &c->ch_layout);
+    }
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return Fail("no memory");
+    if (track.video) {
+        if (!FillPicture(frame.get(), *track.video, int(track.next))) return false;
+        frame->pts = track.next++;
+    } else {
+        FillTone(frame.get(), *track.audio, track.next);
+        frame->pts = track.next;
+        track.next += frame->nb_samples;
+    }
+    const int error = avcodec_send_frame(c, frame.get());
+    if (error < 0) return Fail("encode", error);
+    return WritePackets(muxer, track, packet);
+}
+
+bool Finished(const Track& track) { return track.encoder ? track.flushed : track.next >= track.end; }
+
+bool WriteClip(const ClipSpec& spec, const std::string& path) {
+    AVFormatContext* muxer = nullptr;
+    int error = avformat_alloc_output_context2(&muxer, nullptr, spec.container, path.c_str());
+    if (error < 0) return Fail("muxer", error);
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(muxer, [](AVFormatContext* m) {
+        if (!(m->oformat->flags & AVFMT_NOFILE)) avio_closep(&m->pb);
+        avformat_free_context(m);
+    });
+    std::vector<Track> tracks(spec.video.size() + spec.audio.size() + (spec.subtitleLanguage ? 1 : 0));
+    double seconds = 0;
+    size_t t = 0;
+    for (const VideoTrack& video : spec.video) {
+        Track& track = tracks[t++];
+        track.video = &video;
+        auto encoder = OpenEncoder(video.encoder, muxer, video.options, ConfigureVideo, &video);
+        if (!encoder || !AddTrack(muxer, track, std::move(encoder), "")) return false;
+        track.end = video.frames;
+        seconds = std::max(seconds, double(video.frames) * video.fpsDen / video.fpsNum);
+    }
+    if (seconds == 0) seconds = 3;
+    for (const AudioTrack& audio : spec.audio) {
+        Track& track = tracks[t++];
+        track.audio = &audio;
+        auto encoder = OpenEncoder(audio.encoder, muxer, "", ConfigureAudio, &audio);
+        if (!encoder || !AddTrack(muxer, track, std::move(encoder), audio.language)) return false;
+        track.end = int64_t(seconds * audio.sampleRate);
+    }
+    if (spec.subtitleLanguage &&
+        !AddSubtitleTrack(muxer, tracks[t++], spec.subtitleLanguage, int64_t(seconds * 1000)))
+        return false;
+    if (!(muxer->oformat->flags & AVFMT_NOFILE) && (error = avio_open(&muxer->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
+        return Fail("open", error);
+    if ((error = avformat_write_header(muxer, nullptr)) < 0) return Fail("header", error);
+    PacketPtr packet(av_packet_alloc());
+    for (;;) {
+        Track* earliest = nullptr;
+        for (Track& track : tracks)
+            if (!Finished(track) && (!earliest || track.NextSeconds() < earliest->NextSeconds())) earliest = &track;
+        if (!earliest) break;
+        if (!Advance(muxer, *earliest, packet.get())) return false;
+    }
+    if ((error = av_write_trailer(muxer)) < 0) return Fail("trailer", error);
+    return true;
+}
+
+bool WriteRandomBytes(const std::string& path) {
+    std::mt19937 generator(20261210);
+    std::vector<char> bytes(48 * 1024);
+    for (char& b : bytes) b = char(generator());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// Keeps the first part of a finished clip: whole packets, then one cut in the middle.
+bool Truncate(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error) std::filesystem::resize_file(path, size * 11 / 20, error);
+    return !error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: orvo_media_gen NAME OUTPUT\nclips:");
+        for (const ClipSpec& clip : ClipCatalog()) std::fprintf(stderr, " %s", clip.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    const ClipSpec* spec = FindClip(argv[1]);
+    if (!spec) return Fail("unknown clip"), 2;
+    av_log_set_level(AV_LOG_ERROR);
+    bool written = spec->damage == Damage::RandomBytes ? WriteRandomBytes(argv[2]) : WriteClip(*spec, argv[2]);
+    if (written && spec->damage == Damage::Truncated) written = Truncate(argv[2]);
+    return written ? 0 : 1;
+}
