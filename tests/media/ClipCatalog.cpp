@@ -4,6 +4,9 @@ namespace orvo::test {
 namespace {
 
 constexpr AudioTrack kPcmTone{"pcm_s16le", 48000, 2, 440, ""};
+constexpr SubtitleTrack kEnglishSrt{SubtitleFormat::SubRip, "eng"};
+const std::vector<SubtitleTrack> kEveryKind{
+    kEnglishSrt, {SubtitleFormat::Ass, "ger"}, {SubtitleFormat::DvdBitmap, "fre"}};
 
 VideoTrack Lossless(int width, int height, int frames, ViewLayout layout = ViewLayout::Flat,
                     const char* pixelFormat = "bgr0") {
@@ -18,6 +21,13 @@ VideoTrack Quadrants(const char* encoder, const char* pixelFormat, int width, in
 VideoTrack Interlaced(const char* encoder, const char* options) {
     VideoTrack track{encoder, "yuv420p", 320, 240, 25, 1, 20, ViewLayout::Flat, options};
     track.interlaced = true;
+    return track;
+}
+
+// Black frames under subtitles of every kind.
+VideoTrack Black(int width, int height, int frames, ViewLayout layout) {
+    VideoTrack track = Lossless(width, height, frames, layout);
+    track.black = true;
     return track;
 }
 
@@ -42,7 +52,7 @@ std::vector<ClipSpec> MakeCatalog() {
          "matroska",
          {Lossless(320, 240, 75)},
          {{"ac3", 48000, 2, 440, "eng"}, {"mp2", 48000, 2, 1000, "ger"}},
-         "eng"},
+         {kEnglishSrt}},
         {"audio_only.mp3", "mp3", {}, {{"libmp3lame", 44100, 2, 440, ""}}},
         {"video_only.mkv", "matroska", {Lossless(320, 240, 50)}, {}},
         {"fps23976.mkv", "matroska", {{"ffv1", "yuv420p", 320, 240, 24000, 1001, 48, ViewLayout::Flat}}, {}},
@@ -80,7 +90,7 @@ std::vector<ClipSpec> MakeCatalog() {
         {"h264_mp2.mkv", "matroska", {{"libx264", "yuv420p", 336, 192, 25, 1, 250, ViewLayout::Flat}},
          {{"mp2", 48000, 2, 440, ""}}},
         {"h264_mp2_subs.mkv", "matroska", {{"libx264", "yuv420p", 336, 192, 25, 1, 25, ViewLayout::Flat}},
-         {{"mp2", 48000, 2, 440, ""}}, "eng"},
+         {{"mp2", 48000, 2, 440, ""}}, {kEnglishSrt}},
         {"mpeg2_aac.mkv", "matroska", {{"mpeg2video", "yuv420p", 320, 240, 25, 1, 25, ViewLayout::Flat}},
          {{"aac", 44100, 1, 440, ""}}},
         {"mpeg2_opus.mkv", "matroska", {{"mpeg2video", "yuv420p", 320, 240, 25, 1, 25, ViewLayout::Flat}},
@@ -121,7 +131,7 @@ std::vector<ClipSpec> MakeCatalog() {
         {"seed_rgb24.avi", "avi", {{"rawvideo", "bgr24", 17, 9, 25, 1, 2, ViewLayout::Flat}}, {}},
         {"seed_audio.mp3", "mp3", {}, {{"libmp3lame", 8000, 1, 440, ""}}},
         {"seed_audio.mka", "matroska", {}, {{"libopus", 48000, 1, 440, ""}}},
-        {"seed_subtitles.mkv", "matroska", {}, {}, "eng"},
+        {"seed_subtitles.mkv", "matroska", {}, {}, {kEnglishSrt}},
         // Layout signals: the stream's message (top/bottom) beside a container and a name that
         // say side by side; a right-first HEVC message; each container signal; a half-width
         // name marker on a frame whose shape alone would say full width; a frame sequence, which
@@ -141,8 +151,14 @@ std::vector<ClipSpec> MakeCatalog() {
         // Pairs without a signal, packed as their shape says: 16:9 at half width, 32:9 at full.
         {"pair_16x9.mkv", "matroska", {Lossless(640, 360, 10, ViewLayout::SideBySide)}, {}},
         {"pair_32x9.mkv", "matroska", {Lossless(1280, 360, 10, ViewLayout::SideBySide)}, {}},
-        {"truncated.mkv", "matroska", {Lossless(320, 240, 75)}, {kPcmTone}, nullptr, Damage::Truncated},
-        {"random.mkv", "", {}, {}, nullptr, Damage::RandomBytes},
+        // Subtitles of each kind over black pictures: flat, both pairs, and a 6 s clip for
+        // switching streams while it plays.
+        {"subs_flat.mkv", "matroska", {Black(320, 240, 75, ViewLayout::Flat)}, {}, kEveryKind},
+        {"subs_sbs.mkv", "matroska", {Black(640, 240, 75, ViewLayout::SideBySide)}, {}, kEveryKind},
+        {"subs_tb.mkv", "matroska", {Black(320, 480, 75, ViewLayout::TopBottom)}, {}, kEveryKind},
+        {"subs_6s.mkv", "matroska", {Black(320, 240, 150, ViewLayout::Flat)}, {kPcmTone}, kEveryKind},
+        {"truncated.mkv", "matroska", {Lossless(320, 240, 75)}, {kPcmTone}, {}, Damage::Truncated},
+        {"random.mkv", "", {}, {}, {}, Damage::RandomBytes},
     };
 }
 

@@ -34,6 +34,7 @@ struct VideoTrack {
     StereoSignal container{};  // the container's stereo mode (Matroska StereoMode, MP4 st3d)
     StereoSignal hevcMessage{};  // an HEVC frame-packing message in every key frame
     int sarNum = 0, sarDen = 0;  // sample aspect ratio; 0 leaves it unset (square)
+    bool black = false;          // every pixel black, for reading drawings on it back
 };
 
 struct AudioTrack {
@@ -44,12 +45,27 @@ struct AudioTrack {
     const char* language;  // ISO 639-2 tag, or ""
 };
 
+// Subtitle tracks: each carries one cue a second, lasting 800 ms. SubRip cues are the text
+// "Cue N"; ASS and DVD cues are one white box (kCueBox, in the coordinates of the whole
+// frame), the ASS box a drawing in a script whose play size is the frame's.
+enum class SubtitleFormat { SubRip, Ass, DvdBitmap };
+
+struct SubtitleTrack {
+    SubtitleFormat format;
+    const char* language;  // ISO 639-2 tag
+};
+
+struct CueBox {
+    int x, y, width, height;
+};
+constexpr CueBox kCueBox{40, 60, 48, 32};
+
 struct ClipSpec {
     const char* name;       // file name, also the name tests ask for
     const char* container;  // FFmpeg muxer name
     std::vector<VideoTrack> video;
     std::vector<AudioTrack> audio;
-    const char* subtitleLanguage = nullptr;  // one SubRip track when set
+    std::vector<SubtitleTrack> subtitles;
     Damage damage = Damage::None;
 };
 
@@ -58,7 +74,7 @@ const std::vector<ClipSpec>& ClipCatalog();
 // The clip of that name, or nullptr.
 const ClipSpec* FindClip(std::string_view name);
 
-// The subtitle cues of a clip with a subtitle track: one per second, lasting 800 ms.
+// The text of the SubRip cues, before their number.
 constexpr const char* kSubtitleText = "Cue";
 
 }  // namespace orvo::test

@@ -55,7 +55,7 @@ TEST_P(EveryClip, HoldsWhatTheCatalogSays) {
         return;
     }
     ASSERT_NE(input.context, nullptr);
-    const size_t streams = plan.video.size() + plan.audio.size() + (plan.subtitleLanguage ? 1 : 0);
+    const size_t streams = plan.video.size() + plan.audio.size() + plan.subtitles.size();
     ASSERT_EQ(input.context->nb_streams, streams);
     unsigned index = 0;
     for (const VideoTrack& video : plan.video) {
@@ -73,8 +73,8 @@ TEST_P(EveryClip, HoldsWhatTheCatalogSays) {
             EXPECT_STREQ(language ? language->value : "", audio.language);
         }
     }
-    if (plan.subtitleLanguage) {
-        EXPECT_EQ(input.context->streams[index]->codecpar->codec_type, AVMEDIA_TYPE_SUBTITLE);
+    for (size_t i = 0; i < plan.subtitles.size(); ++i) {
+        EXPECT_EQ(input.context->streams[index++]->codecpar->codec_type, AVMEDIA_TYPE_SUBTITLE);
     }
 }
 

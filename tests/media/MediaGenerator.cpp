@@ -39,13 +39,14 @@ bool Fail(const char* what, int error = 0) {
     return false;
 }
 
-// One stream being written: an encoder (none for subtitles, whose packets are the text) and
-// the position of its next frame.
+// One stream being written: an encoder (none for text subtitles, whose packets are the text)
+// and the position of its next frame.
 struct Track {
     AVStream* stream = nullptr;
     CodecContextPtr encoder;
     const VideoTrack* video = nullptr;
     const AudioTrack* audio = nullptr;
+    const SubtitleTrack* subtitle = nullptr;
     int64_t next = 0;  // next pts in the encoder's time base (audio: samples)
     int64_t end = 0;   // pts at which the track ends
     bool flushed = false;
@@ -60,7 +61,7 @@ void FillRgb(AVFrame* frame, const VideoTrack& plan, int index, int bytesPerPixe
             int view = 0, vx = x, vy = y;
             if (plan.layout == ViewLayout::SideBySide && x >= plan.width / 2) view = 1, vx = x - plan.width / 2;
             if (plan.layout == ViewLayout::TopBottom && y >= plan.height / 2) view = 1, vy = y - plan.height / 2;
-            const Rgb p = plan.solid ? SolidViewPixel(view) : ViewPixel(view, index, vx, vy);
+            const Rgb p = plan.black ? Rgb{0, 0, 0} : plan.solid ? SolidViewPixel(view) : ViewPixel(view, index, vx, vy);
             uint8_t* out = row + x * bytesPerPixel;
             out[0] = p.b, out[1] = p.g, out[2] = p.r;
             if (bytesPerPixel == 4) out[3] = 0;
@@ -199,15 +200,103 @@ bool AddTrack(AVFormatContext* muxer, Track& track, CodecContextPtr encoder, con
     return true;
 }
 
-bool AddSubtitleTrack(AVFormatContext* muxer, Track& track, const char* language, int64_t durationMs) {
+// The script header of the ASS tracks: the frame's play size and the white, unoutlined style
+// of the box cues.
+std::string AssHeader(int width, int height) {
+    return "[Script Info]\nScriptType: v4.00+\nPlayResX: " + std::to_string(width) + "\nPlayResY: " +
+           std::to_string(height) +
+           "\nScaledBorderAndShadow: yes\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
+           "SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, "
+           "Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Box,DejaVu "
+           "Sans,20,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,0,0,7,0,0,0,1\n\n[Events]\n"
+           "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+}
+
+// The DVD encoder draws the box cues from a two-colour bitmap on the frame's canvas.
+CodecContextPtr OpenDvdEncoder(int width, int height) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVD_SUBTITLE);
+    if (!codec) return Fail("no dvdsub encoder"), nullptr;
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    context->width = width;
+    context->height = height;
+    context->time_base = AVRational{1, 1000};
+    const int error = avcodec_open2(context.get(), codec, nullptr);
+    if (error < 0) return Fail("dvdsub", error), nullptr;
+    return context;
+}
+
+bool AddSubtitleTrack(AVFormatContext* muxer, Track& track, const SubtitleTrack& plan, int width, int height,
+                      int64_t durationMs) {
+    track.subtitle = &plan;
     track.stream = avformat_new_stream(muxer, nullptr);
     if (!track.stream) return Fail("no stream");
-    track.stream->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
-    track.stream->codecpar->codec_id = AV_CODEC_ID_SUBRIP;
+    AVCodecParameters* codec = track.stream->codecpar;
+    codec->codec_type = AVMEDIA_TYPE_SUBTITLE;
+    if (plan.format == SubtitleFormat::DvdBitmap) {
+        if (!(track.encoder = OpenDvdEncoder(width, height))) return false;
+        avcodec_parameters_from_context(codec, track.encoder.get());
+    } else if (plan.format == SubtitleFormat::Ass) {
+        codec->codec_id = AV_CODEC_ID_ASS;
+        const std::string header = AssHeader(width, height);
+        codec->extradata = static_cast<uint8_t*>(av_mallocz(header.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!codec->extradata) return Fail("no memory");
+        std::copy(header.begin(), header.end(), codec->extradata);
+        codec->extradata_size = int(header.size());
+    } else {
+        codec->codec_id = AV_CODEC_ID_SUBRIP;
+    }
     track.stream->time_base = AVRational{1, 1000};
-    av_dict_set(&track.stream->metadata, "language", language, 0);
+    av_dict_set(&track.stream->metadata, "language", plan.language, 0);
     track.end = durationMs;
     return true;
+}
+
+// The box of the DVD cues: colour 1 (opaque white) on colour 0 (clear).
+bool EncodeDvdCue(AVCodecContext* encoder, AVPacket* packet) {
+    std::vector<uint8_t> bitmap(size_t(kCueBox.width) * kCueBox.height, 1);
+    uint32_t palette[4] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
+    AVSubtitleRect rect{};
+    rect.x = kCueBox.x, rect.y = kCueBox.y, rect.w = kCueBox.width, rect.h = kCueBox.height;
+    rect.nb_colors = 4;
+    rect.type = SUBTITLE_BITMAP;
+    rect.data[0] = bitmap.data();
+    rect.linesize[0] = kCueBox.width;
+    rect.data[1] = reinterpret_cast<uint8_t*>(palette);
+    AVSubtitleRect* rects[] = {&rect};
+    AVSubtitle cue{};
+    cue.end_display_time = 800;
+    cue.num_rects = 1;
+    cue.rects = rects;
+    uint8_t buffer[64 * 1024];
+    const int size = avcodec_encode_subtitle(encoder, buffer, sizeof buffer, &cue);
+    if (size < 0 || av_new_packet(packet, size) < 0) return Fail("dvdsub encode", size);
+    std::copy(buffer, buffer + size, packet->data);
+    return true;
+}
+
+// One cue of a subtitle track, at its next second.
+bool WriteCue(AVFormatContext* muxer, Track& track, AVPacket* packet) {
+    const int number = int(track.next / 1000) + 1;
+    std::string text;
+    if (track.subtitle->format == SubtitleFormat::SubRip)
+        text = std::string(kSubtitleText) + " " + std::to_string(number);
+    else if (track.subtitle->format == SubtitleFormat::Ass)
+        text = std::to_string(number) + ",0,Box,,0,0,0,,{\\pos(" + std::to_string(kCueBox.x) + "," +
+               std::to_string(kCueBox.y) + ")\\p1}m 0 0 l " + std::to_string(kCueBox.width) + " 0 " +
+               std::to_string(kCueBox.width) + " " + std::to_string(kCueBox.height) + " 0 " +
+               std::to_string(kCueBox.height) + "{\\p0}";
+    if (track.subtitle->format == SubtitleFormat::DvdBitmap) {
+        if (!EncodeDvdCue(track.encoder.get(), packet)) return false;
+    } else {
+        if (av_new_packet(packet, int(text.size())) < 0) return Fail("no memory");
+        std::copy(text.begin(), text.end(), packet->data);
+    }
+    packet->pts = packet->dts = track.next;
+    packet->duration = 800;
+    packet->stream_index = track.stream->index;
+    track.next += 1000;
+    const int error = av_interleaved_write_frame(muxer, packet);
+    return error < 0 ? Fail("write", error) : true;
 }
 
 // Bits written most significant first, for an SEI message.
@@ -284,17 +373,7 @@ bool WritePackets(AVFormatContext* muxer, Track& track, AVPacket* packet) {
 
 // Encodes the next frame of the track, or flushes the encoder once the track has ended.
 bool Advance(AVFormatContext* muxer, Track& track, AVPacket* packet) {
-    if (!track.encoder) {  // subtitle: one cue a second
-        const std::string text = std::string(kSubtitleText) + " " + std::to_string(track.next / 1000 + 1);
-        if (av_new_packet(packet, int(text.size())) < 0) return Fail("no memory");
-        std::copy(text.begin(), text.end(), packet->data);
-        packet->pts = packet->dts = track.next;
-        packet->duration = 800;
-        packet->stream_index = track.stream->index;
-        track.next += 1000;
-        const int error = av_interleaved_write_frame(muxer, packet);
-        return error < 0 ? Fail("write", error) : true;
-    }
+    if (track.subtitle) return WriteCue(muxer, track, packet);
     if (track.next >= track.end) {
         track.flushed = true;
         avcodec_send_frame(track.encoder.get(), nullptr);
@@ -326,7 +405,9 @@ bool Advance(AVFormatContext* muxer, Track& track, AVPacket* packet) {
     return WritePackets(muxer, track, packet);
 }
 
-bool Finished(const Track& track) { return track.encoder ? track.flushed : track.next >= track.end; }
+bool Finished(const Track& track) {
+    return track.subtitle || !track.encoder ? track.next >= track.end : track.flushed;
+}
 
 bool WriteClip(const ClipSpec& plan, const std::string& path) {
     AVFormatContext* muxer = nullptr;
@@ -336,7 +417,7 @@ bool WriteClip(const ClipSpec& plan, const std::string& path) {
         if (!(m->oformat->flags & AVFMT_NOFILE)) avio_closep(&m->pb);
         avformat_free_context(m);
     });
-    std::vector<Track> tracks(plan.video.size() + plan.audio.size() + (plan.subtitleLanguage ? 1 : 0));
+    std::vector<Track> tracks(plan.video.size() + plan.audio.size() + plan.subtitles.size());
     double seconds = 0;
     size_t t = 0;
     for (const VideoTrack& video : plan.video) {
@@ -355,9 +436,10 @@ bool WriteClip(const ClipSpec& plan, const std::string& path) {
         if (!encoder || !AddTrack(muxer, track, std::move(encoder), audio.language)) return false;
         track.end = int64_t(seconds * audio.sampleRate);
     }
-    if (plan.subtitleLanguage &&
-        !AddSubtitleTrack(muxer, tracks[t++], plan.subtitleLanguage, int64_t(seconds * 1000)))
-        return false;
+    const int width = plan.video.empty() ? 320 : plan.video[0].width;
+    const int height = plan.video.empty() ? 240 : plan.video[0].height;
+    for (const SubtitleTrack& subtitle : plan.subtitles)
+        if (!AddSubtitleTrack(muxer, tracks[t++], subtitle, width, height, int64_t(seconds * 1000))) return false;
     if (!(muxer->oformat->flags & AVFMT_NOFILE) && (error = avio_open(&muxer->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
         return Fail("open", error);
     // The MP4 muxer writes st3d only when unofficial boxes are allowed; elsewhere that setting

@@ -239,7 +239,14 @@ HRESULT CSplitterFilter::GetCurFile(LPOLESTR* fileName, AM_MEDIA_TYPE* mediaType
     return *fileName ? S_OK : E_OUTOFMEMORY;
 }
 
+// A stopped file starts again from the segment's start.
 HRESULT CSplitterFilter::OnStartStreaming() {
+    {
+        std::lock_guard data(m_dataLock);
+        m_resumeAt = m_segmentStart;
+        m_lastDelivered = 0;
+        m_deliveredSinceSeek = false;
+    }
     StartStreaming();
     return S_OK;
 }
@@ -256,9 +263,7 @@ void CSplitterFilter::StartStreaming() {
     REFERENCE_TIME start;
     {
         std::lock_guard data(m_dataLock);
-        start = m_segmentStart;
-        m_lastDelivered = 0;
-        m_deliveredSinceSeek = false;
+        start = m_resumeAt;
     }
     m_demuxer->Seek(start);
     for (auto& pin : m_pins) pin->StartDelivery();
@@ -282,12 +287,11 @@ CSplitterOutputPin* CSplitterFilter::PinForStream(int index) {
 // Reading thread. Each pin's stream ends at the stop position, the file's end or a read
 // error; a read error, or a file that breaks off, is told to the graph before the ends go out.
 void CSplitterFilter::ReadingThread() {
-    REFERENCE_TIME segmentStart = 0, segmentStop = 0;
-    double rate = 1.0;
-    Segment(segmentStart, rate);
+    REFERENCE_TIME segmentStop = 0, resumeAt = 0;
     {
         std::lock_guard data(m_dataLock);
         segmentStop = m_segmentStop;
+        resumeAt = m_resumeAt;
     }
     std::vector<CSplitterOutputPin*> open;
     for (auto& pin : m_pins)
@@ -319,8 +323,8 @@ void CSplitterFilter::ReadingThread() {
         item.timed = item.start != AV_NOPTS_VALUE;
         const AVRational base = m_demuxer->FileStream(packet->stream_index).time_base;
         item.stop = item.start + std::max<int64_t>(av_rescale_q(packet->duration, base, kReferenceTimeBase), 1);
-        item.preroll = item.timed && item.start < segmentStart;
-        const bool outside = item.timed && (item.stop < segmentStart || item.start >= segmentStop);
+        item.preroll = item.timed && item.start < resumeAt;
+        const bool outside = item.timed && (item.stop < resumeAt || item.start >= segmentStop);
         if (pin->Group() == StreamGroup::Subtitle && outside) {
             av_packet_unref(packet);
             continue;
@@ -380,13 +384,13 @@ HRESULT CSplitterFilter::Seek(REFERENCE_TIME start, bool moveStart, REFERENCE_TI
         flushing = m_seekPending;
     }
     if (!IsActive()) {
-        Reposition(start, [] {});
+        Reposition(start);
         return S_OK;
     }
     // The restart thread ends the flush and restarts from the latest target.
     if (!flushing) BeginFlush();
     std::lock_guard data(m_dataLock);
-    m_segmentStart = start;
+    m_segmentStart = m_resumeAt = start;
     m_lastDelivered = 0;
     m_deliveredSinceSeek = false;
     m_seekPending = true;
@@ -438,22 +442,44 @@ void CSplitterFilter::FinishFlush() {
         if (pin->IsConnected()) pin->DeliverEndFlush();
 }
 
-// With the filter lock held: flush downstream, stop streaming, apply the change, and resume
-// from position with a new segment.
-void CSplitterFilter::Reposition(REFERENCE_TIME position, const std::function<void()>& whileStopped) {
-    const bool active = IsActive();
-    if (active && !SettlePendingSeek(false)) {
+// With the filter lock held, stopped: the next start reads from position with a new segment.
+void CSplitterFilter::Reposition(REFERENCE_TIME position) {
+    std::lock_guard data(m_dataLock);
+    m_segmentStart = m_resumeAt = position;
+    m_lastDelivered = 0;
+    m_deliveredSinceSeek = false;
+}
+
+REFERENCE_TIME CSplitterFilter::PlaybackPosition() {
+    const ComPtr<IReferenceClock> clock = Clock();
+    REFERENCE_TIME now = 0;
+    if (State() != State_Running || !clock || FAILED(clock->GetTime(&now))) return CurrentPosition();
+    std::lock_guard data(m_dataLock);
+    const REFERENCE_TIME played = std::max<REFERENCE_TIME>(0, now - StartTime());
+    return std::min(m_segmentStart + REFERENCE_TIME(double(played) * m_rate), std::max<REFERENCE_TIME>(Duration(), 0));
+}
+
+// A pending seek's target is where reading goes on from.
+void CSplitterFilter::Resume(const std::function<void()>& whileStopped) {
+    if (!IsActive()) {
+        whileStopped();
+        return;
+    }
+    REFERENCE_TIME position = PlaybackPosition();
+    {
+        std::lock_guard data(m_dataLock);
+        if (m_seekPending) position = m_resumeAt;
+    }
+    if (!SettlePendingSeek(false)) {
         BeginFlush();
         FinishFlush();
     }
     whileStopped();
     {
         std::lock_guard data(m_dataLock);
-        m_segmentStart = position;
-        m_lastDelivered = 0;
-        m_deliveredSinceSeek = false;
+        m_resumeAt = std::max(position, m_segmentStart);
     }
-    if (active) StartStreaming();
+    StartStreaming();
 }
 
 // rate is finite and positive (checked by the pin's seeking).
@@ -507,8 +533,9 @@ HRESULT CSplitterFilter::Enable(LONG index, DWORD flags) {
     if (IPin* peer = pin->GetConnected(); peer && peer->QueryAccept(&stream.mediaType) != S_OK)
         return VFW_E_TYPE_NOT_ACCEPTED;
     // The new stream, with its type on the first sample, and the others resume from where
-    // playback is.
-    Reposition(CurrentPosition(), [&] { pin->SwitchStream(stream.index, stream.mediaType); });
+    // playback is, on the clock the graph already runs: a new segment there would stamp its
+    // samples as long overdue.
+    Resume([&] { pin->SwitchStream(stream.index, stream.mediaType); });
     return S_OK;
 }
 

@@ -12,8 +12,9 @@
 // (a delivery thread may be inside a decoder), ends the flush and restarts them from the
 // target with a new segment, so the seek's caller never waits on a decoder. A later seek
 // before that replaces the target; a stop, a stream switch or the destructor finishes a
-// pending restart themselves. Neither streaming thread takes the filter lock; m_dataLock
-// (innermost) guards the positions and the pending restart.
+// pending restart themselves. A stream switch restarts the streams where playback is but keeps
+// the segment, so that the samples stay on the clock the graph runs. Neither streaming thread
+// takes the filter lock; m_dataLock (innermost) guards the positions and the pending restart.
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -122,7 +123,12 @@ private:
     // told to stop; FinishFlush waits for them and ends the flush.
     void BeginFlush();
     void FinishFlush();
-    void Reposition(REFERENCE_TIME position, const std::function<void()>& whileStopped);
+    void Reposition(REFERENCE_TIME position);
+    // With the filter lock held: stop streaming, apply the change, and read on from where
+    // playback is, in the same segment.
+    void Resume(const std::function<void()>& whileStopped);
+    // Where playback is: on the graph's clock while running, else the latest sample delivered.
+    REFERENCE_TIME PlaybackPosition();
     // With the filter lock held: a seek waiting for the restart thread is done now (restart)
     // or only its flush is ended (a stop). False when none was waiting.
     bool SettlePendingSeek(bool restart);
@@ -139,6 +145,7 @@ private:
     std::mutex m_dataLock;
     REFERENCE_TIME m_segmentStart = 0;
     REFERENCE_TIME m_segmentStop = 0;
+    REFERENCE_TIME m_resumeAt = 0;  // reading starts here; what comes before it is preroll
     REFERENCE_TIME m_lastDelivered = 0;  // stream time of the latest sample delivered
     bool m_deliveredSinceSeek = false;
     double m_rate = 1.0;
