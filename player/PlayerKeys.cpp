@@ -3,6 +3,9 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include <algorithm>
+#include <iterator>
+
 #include "Unit1.h"
 #include "VideoForm.h"
 
@@ -13,6 +16,32 @@ constexpr int64_t kVolumeStep = 3;
 
 void LeaveFullScreen(TFormPlayer&) {
     if (VideoWindow && VideoWindow->isVisible()) VideoWindow->close();
+}
+
+// "Swap Eyes" of "3D Video", while that menu is the open medium's.
+void SwapEyes(TFormPlayer& p) {
+    if (p.N31->menuAction()->isEnabled()) p.SwapEyes1->trigger();
+}
+
+// The glasses item after the checked one among the three anaglyphs of the open medium's
+// menu ("3D Video" for a stereo medium, "2D Video" for a flat one); the first after another
+// item of the menu. A stereo open leaves its menu unmarked and shows blue/yellow, so red/cyan
+// comes next then. Nothing without a medium.
+void NextAnaglyph(TFormPlayer& p) {
+    const bool stereo = p.N31->menuAction()->isEnabled();
+    QMenu* menu = stereo ? p.N31 : p.N2D1;
+    if (!menu->menuAction()->isEnabled()) return;
+    TMenuItem* const cycle[] = {stereo ? p.BlueYellowGlasses2 : p.BlueYellowGlasses1,
+                                stereo ? p.RedCyanGlasses2 : p.RedCyanGlasses1,
+                                stereo ? p.GreenMagentaGlasses2 : p.GreenMagentaGlasses1};
+    const auto actions = menu->actions();
+    const bool marked = std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
+        return qobject_cast<const TMenuItem*>(action) && action->isChecked();
+    });
+    size_t next = marked ? 0 : 1;
+    for (size_t i = 0; i < std::size(cycle); ++i)
+        if (cycle[i]->isChecked()) next = (i + 1) % std::size(cycle);
+    cycle[next]->trigger();
 }
 
 }  // namespace
@@ -34,8 +63,10 @@ const std::vector<PlayerKey>& PlayerKeys() {
         {{Qt::Key_0}, "Volume up", [](TFormPlayer& p) { p.SetVolume(p.volume + kVolumeStep); }},
         {{Qt::Key_N}, "Next file of the folder", [](TFormPlayer& p) { p.NextFile1Click(p.NextFile1); }},
         {{Qt::Key_P}, "Previous file of the folder", [](TFormPlayer& p) { p.PreviousFile1Click(p.PreviousFile1); }},
-        {{QKeyCombination(Qt::ControlModifier, Qt::Key_O)}, "Open a 2D file",
-         [](TFormPlayer& p) { p.Open2Dfile1->trigger(); }},
+        {{Qt::Key_S}, "Swap eyes on / off", SwapEyes},
+        {{Qt::Key_A}, "Next anaglyph glasses", NextAnaglyph},
+        {{QKeyCombination(Qt::ControlModifier, Qt::Key_O)}, "Open a video file",
+         [](TFormPlayer& p) { p.Openvideofile1->trigger(); }},
         {{QKeyCombination(Qt::ControlModifier, Qt::Key_Q)}, "Exit", [](TFormPlayer& p) { p.Exit1Click(p.Exit1); }},
     };
     return keys;

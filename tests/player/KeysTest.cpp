@@ -162,15 +162,65 @@ TEST_F(PlayerTest, NextAndPreviousFileFollowTheFolderWithTheFirstOpensLayout) {
     }
 }
 
+// Ctrl+O is "Open video file...": a right-first top/bottom clip opens as such.
 TEST_F(PlayerTest, OpenAndExitKeys) {
-    const std::string clip = MediaClip("flat.mkv");
+    const std::string clip = MediaClip("mkv_bottom_top.mkv");
     TOpenDialog::Chooser = [&] { return QString::fromStdString(clip); };
     Press(FormPlayer, Qt::Key_O, Qt::ControlModifier);
     ASSERT_NE(CurrentChannel, 0u);
-    EXPECT_EQ(FormPlayer->Session->Layout(), MediumLayout::Flat);
-    EXPECT_TRUE(FormPlayer->N2D1->menuAction()->isEnabled()) << "as Open 2D file... does";
+    EXPECT_EQ(FormPlayer->Session->Layout(), MediumLayout::Detected);
+    EXPECT_TRUE(FormPlayer->N31->menuAction()->isEnabled());
+    EXPECT_EQ(FormPlayer->xmode, 1);
+    EXPECT_TRUE(FormPlayer->SwapEyes1->isChecked());
     Press(FormPlayer, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(FormPlayer->isVisible());
+}
+
+// S toggles "Swap Eyes" of a stereo medium; A steps through the three anaglyphs of the open medium's menu, from
+// the blue/yellow a stereo open shows, and from another glasses item to the first; both in
+// either window.
+TEST_F(PlayerTest, SwapAndAnaglyphKeysReachTheEngine) {
+    OpenLeftRight("sbs.mkv");
+    ASSERT_NE(CurrentChannel, 0u);
+    TakeSent();
+    const struct {
+        QWidget* window;
+        Qt::Key key;
+        Sent sent;
+        TMenuItem* TFormPlayer::*checked;  // the glasses item marked after it, if any
+        bool swapped;
+    } stereoSteps[] = {
+        {FormPlayer, Qt::Key_S, {{9, 1}}, nullptr, true},
+        {VideoWindow, Qt::Key_S, {{9, 0}}, nullptr, false},
+        {FormPlayer, Qt::Key_A, {{5, 1}, {7, 1}}, &TFormPlayer::RedCyanGlasses2, false},
+        {VideoWindow, Qt::Key_A, {{5, 1}, {7, 2}}, &TFormPlayer::GreenMagentaGlasses2, false},
+        {FormPlayer, Qt::Key_S, {{9, 1}}, &TFormPlayer::GreenMagentaGlasses2, true},
+        {FormPlayer, Qt::Key_A, {{5, 1}, {7, 0}}, &TFormPlayer::BlueYellowGlasses2, true},
+    };
+    for (const auto& step : stereoSteps) {
+        Press(step.window, step.key);
+        const std::string what = QKeySequence(step.key).toString().toStdString() + " in " +
+                                 step.window->objectName().toStdString();
+        EXPECT_EQ(TakeSent(), step.sent) << what;
+        EXPECT_EQ(FormPlayer->SwapEyes1->isChecked(), step.swapped) << what;
+        if (step.checked) {
+            EXPECT_TRUE((FormPlayer->*step.checked)->isChecked()) << what;
+        }
+    }
+    FormPlayer->NoGlasses2ndPart1->trigger();
+    TakeSent();
+    Press(FormPlayer, Qt::Key_A);
+    EXPECT_EQ(TakeSent(), (Sent{{5, 1}, {7, 0}})) << "from a single view to the first anaglyph";
+
+    Open2D("flat.mkv");
+    TakeSent();
+    Press(FormPlayer, Qt::Key_S);
+    EXPECT_EQ(TakeSent(), Sent{}) << "a 2D medium has no eyes to swap";
+    for (const int32_t view : {VIEW_RED_CYAN, VIEW_GREEN_MAGENTA, VIEW_BLUE_YELLOW}) {
+        Press(VideoWindow, Qt::Key_A);
+        EXPECT_EQ(TakeSent(), (Sent{{7, float(view)}})) << "2D view " << view;
+    }
+    EXPECT_TRUE(FormPlayer->BlueYellowGlasses1->isChecked());
 }
 
 // F and Enter switch full screen on and off, Escape leaves it; a right click on the picture
