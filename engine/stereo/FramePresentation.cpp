@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/stereo/ViewLayout.h"
 #include "platform/surface/PictureScaler.h"
 #include "platform/window/WindowSystem.h"
 
@@ -33,17 +34,6 @@ SIZE DisplayShape(const FrameDescriptor& d) {
     return {a.width, a.height};
 }
 
-// The picture upright in scratch, for stretching: the whole-frame path's rows are in memory order.
-const uint8_t* UprightPicture(const FrameDescriptor& d, const uint8_t* picture, PictureStore& store) {
-    if (d.topDown) return picture;
-    const size_t stride = size_t(d.width) * 4;
-    uint8_t* upright = store.Scratch(stride * size_t(d.height));
-    if (!upright) return nullptr;
-    for (int32_t r = 0; r < d.height; ++r)
-        std::memcpy(upright + size_t(d.height - 1 - r) * stride, picture + size_t(r) * stride, stride);
-    return upright;
-}
-
 // At its display shape in a window-sized surface: black bars, and the picture stretched into
 // the part its shape fits.
 int PresentShaped(FrameDescriptor& d, FrameRows& rows, bool rowForm, const RECT& window, PictureStore& store,
@@ -61,6 +51,19 @@ int PresentShaped(FrameDescriptor& d, FrameRows& rows, bool rowForm, const RECT&
         const uint8_t* upright = UprightPicture(d, picture, store);
         return upright && surface::ScalePicture({upright, d.width * 4, d.width, d.height}, part.pixels, part.pitch,
                                                 part.width, part.height, {0, 0, part.width, part.height});
+    });
+    if (hr == S_OK) d.surfaces.Blit(&window);
+    return 1;
+}
+
+// A display layout: the frame surface takes the window's size and is shown unstretched, so
+// that each of its rows and columns is one of the screen's.
+int PresentLayout(FrameDescriptor& d, FrameRows& rows, const RECT& window, PictureStore& store,
+                  const StereoKernels& kernels) {
+    if (FAILED(d.surfaces.Resize(RectWidth(window), RectHeight(window)))) return 1;
+    const SIZE shape = d.options.keepShape ? DisplayShape(d) : SIZE{0, 0};
+    const HRESULT hr = d.surfaces.Draw([&](const surface::Canvas& whole) {
+        return DrawLayout(d, rows, whole, {window.left, window.top}, shape, store, kernels);
     });
     if (hr == S_OK) d.surfaces.Blit(&window);
     return 1;
@@ -90,6 +93,8 @@ int PresentRows(FrameDescriptor& d, FrameRows& rows, PictureStore& store, const 
     const bool rowForm = d.surfaceFormat == kRgb32 && HasRowForm(d, rows, d.width, d.height);
     RECT window{};
     const bool inWindow = GetWindowRect(d.window, &window) && RectWidth(window) > 0 && RectHeight(window) > 0;
+    if (LayoutOf(d.stereoMode, d.viewMode) != Layout::Picture)
+        return inWindow && d.surfaceFormat == kRgb32 ? PresentLayout(d, rows, window, store, kernels) : 1;
     if (d.options.keepShape && inWindow && d.surfaceFormat == kRgb32)
         return PresentShaped(d, rows, rowForm, window, store, kernels);
     const bool stretched =

@@ -26,7 +26,8 @@ int PresentFrame(FrameDescriptor& d, uint8_t* frame, PictureStore& store,
 // stretched is made at the window's size (the frame surface takes that size), so that
 // showing it is a plain copy to the screen. With keepShape the frame surface takes the
 // window's size and the picture the largest part of it its display shape fits, the rest
-// black.
+// black. The display layouts are drawn at the window's size, laid out by its place on the
+// screen (ViewLayout.h).
 int PresentRows(FrameDescriptor& d, FrameRows& rows, PictureStore& store,
                 const StereoKernels& kernels = BestStereoKernels());
 

@@ -47,7 +47,8 @@ constexpr Projection kProjections[] = {
                                {-983, -1769, 1376, 590, 4915, 61407}}},
 };
 
-bool HasOptimisedAnaglyph(int32_t stereoMode) {
+// The modes with two views (or a 2D picture paired with itself) that one picture can hold.
+bool HasTwoViews(int32_t stereoMode) {
     return stereoMode == STEREO_SIDE_BY_SIDE || stereoMode == STEREO_TOP_BOTTOM || stereoMode == STEREO_FLAT;
 }
 
@@ -81,13 +82,29 @@ FrameSize PictureAspect(int32_t stereoMode, uint32_t viewMode, int32_t w, int32_
     return {int32_t(width), int32_t(height)};
 }
 
+Layout LayoutOf(int32_t stereoMode, uint32_t viewMode) {
+    if (!HasTwoViews(stereoMode)) return Layout::Picture;
+    switch (viewMode) {
+        case VIEW_ROWS:
+            return Layout::Rows;
+        case VIEW_COLUMNS:
+            return Layout::Columns;
+        case VIEW_CHECKERBOARD:
+            return Layout::Checkerboard;
+        case VIEW_FRAME_PACKED:
+            return Layout::FramePacked;
+        default:
+            return Layout::Picture;
+    }
+}
+
 const ViewRule& ViewRuleOf(uint32_t viewMode) {
     return viewMode < std::size(kViewRules) ? kViewRules[viewMode] : kOtherView;
 }
 
 ViewRule ViewRuleOf(int32_t stereoMode, uint32_t viewMode, bool optimisedAnaglyph) {
     ViewRule rule = ViewRuleOf(viewMode);
-    if (optimisedAnaglyph && rule.kind == ViewKind::Anaglyph && HasOptimisedAnaglyph(stereoMode)) {
+    if (optimisedAnaglyph && rule.kind == ViewKind::Anaglyph && HasTwoViews(stereoMode)) {
         rule.projection = ProjectionOf(viewMode);
         rule.greyChannels = 0;
     }

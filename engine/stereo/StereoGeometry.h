@@ -52,6 +52,13 @@ FrameSize StereoOutputSize(int32_t stereoMode, uint32_t viewMode, int32_t source
 FrameSize PictureAspect(int32_t stereoMode, uint32_t viewMode, int32_t sourceWidth, int32_t sourceHeight,
                         int32_t aspectNum, int32_t aspectDen, bool halfSideBySide, bool halfTopBottom);
 
+// How the views of a display layout share the window; Picture: the modes make one picture.
+enum class Layout : uint8_t { Picture, Rows, Columns, Checkerboard, FramePacked };
+
+// The layout of a view mode with a stereo mode: the display layouts apply to the side-by-side,
+// top/bottom and 2D modes, whose first and second views they lay out.
+Layout LayoutOf(int32_t stereoMode, uint32_t viewMode);
+
 enum class ViewKind : uint8_t { Anaglyph, First, Second, Other };
 
 // A colour-optimised anaglyph: each output channel is a weighted sum of the three colour

@@ -55,6 +55,10 @@ void PlainProject(uint8_t* out, const uint8_t* first, const uint8_t* second, siz
     }
 }
 
+void PlainAlternate(uint8_t* out, const uint8_t* second, size_t from, size_t pixels, size_t phase) {
+    for (size_t i = from + ((from + phase + 1) & 1); i < pixels; i += 2) std::memcpy(out + 4 * i, second + 4 * i, 4);
+}
+
 struct Sse2 {
     using Vec = __m128i;
     static constexpr size_t kPixels = 4;
@@ -92,7 +96,10 @@ struct Path {
                         const Projection& p) {
         PlainProject(out, first, second, Vector().project(out, first, second, pixels, LanesOf(p)), pixels, p);
     }
-    static constexpr StereoKernels kKernels{Merge, GreyMix, Project};
+    static void Alternate(uint8_t* out, const uint8_t* second, size_t pixels, size_t phase) {
+        PlainAlternate(out, second, Vector().alternate(out, second, pixels, phase), pixels, phase);
+    }
+    static constexpr StereoKernels kKernels{Merge, GreyMix, Project, Alternate};
 };
 
 constexpr StereoKernels kPlain{
@@ -103,12 +110,14 @@ constexpr StereoKernels kPlain{
     [](uint8_t* out, const uint8_t* first, const uint8_t* second, size_t pixels, const Projection& p) {
         PlainProject(out, first, second, 0, pixels, p);
     },
+    [](uint8_t* out, const uint8_t* second, size_t pixels, size_t phase) { PlainAlternate(out, second, 0, pixels, phase); },
 };
 
 }  // namespace
 
 const VectorStereoKernels& Sse2StereoKernels() {
-    static constexpr VectorStereoKernels kKernels{lanes::Merge<Sse2>, lanes::GreyMix<Sse2>, lanes::Project<Sse2>};
+    static constexpr VectorStereoKernels kKernels{lanes::Merge<Sse2>, lanes::GreyMix<Sse2>, lanes::Project<Sse2>,
+                                                  lanes::Alternate<Sse2>};
     return kKernels;
 }
 

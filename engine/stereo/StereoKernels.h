@@ -20,6 +20,9 @@ struct StereoKernels {
     // out[i] = the projection of first[i] and second[i], X the larger of both X bytes. out
     // may be first (or second); no other overlap.
     void (*project)(uint8_t* out, const uint8_t* first, const uint8_t* second, size_t pixels, const Projection& p);
+    // Pixel i of out becomes second[i] where i + phase is odd, for the views of alternate
+    // screen columns; the others keep out's pixel. No overlap.
+    void (*alternate)(uint8_t* out, const uint8_t* second, size_t pixels, size_t phase);
 };
 
 // The kernels weigh with the 16.16 weights rounded to 2.14 fixed point, (w + 2) >> 2, so that
@@ -49,6 +52,7 @@ struct VectorStereoKernels {
     size_t (*greyMix)(uint8_t* pixels, size_t count, uint32_t channels);
     size_t (*project)(uint8_t* out, const uint8_t* first, const uint8_t* second, size_t pixels,
                       const ProjectionLanes& lanes);
+    size_t (*alternate)(uint8_t* out, const uint8_t* second, size_t pixels, size_t phase);
 };
 const VectorStereoKernels& Sse2StereoKernels();
 const VectorStereoKernels& Avx2StereoKernels();

@@ -32,7 +32,8 @@ struct Avx2 {
 }  // namespace
 
 const VectorStereoKernels& Avx2StereoKernels() {
-    static constexpr VectorStereoKernels kKernels{lanes::Merge<Avx2>, lanes::GreyMix<Avx2>, lanes::Project<Avx2>};
+    static constexpr VectorStereoKernels kKernels{lanes::Merge<Avx2>, lanes::GreyMix<Avx2>, lanes::Project<Avx2>,
+                                                  lanes::Alternate<Avx2>};
     return kKernels;
 }
 

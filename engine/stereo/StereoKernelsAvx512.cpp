@@ -32,7 +32,8 @@ struct Avx512 {
 }  // namespace
 
 const VectorStereoKernels& Avx512StereoKernels() {
-    static constexpr VectorStereoKernels kKernels{lanes::Merge<Avx512>, lanes::GreyMix<Avx512>, lanes::Project<Avx512>};
+    static constexpr VectorStereoKernels kKernels{lanes::Merge<Avx512>, lanes::GreyMix<Avx512>, lanes::Project<Avx512>,
+                                                  lanes::Alternate<Avx512>};
     return kKernels;
 }
 

@@ -83,4 +83,22 @@ size_t Project(uint8_t* out, const uint8_t* first, const uint8_t* second, size_t
     return i;
 }
 
+// Lane i is all ones where i is odd: loaded from element phase & 1 on, a mask of the pixels
+// an odd phase takes from the second view. Long enough for the widest vector.
+alignas(64) inline constexpr uint32_t kOddLanes[17] = {0, ~0u, 0, ~0u, 0, ~0u, 0, ~0u, 0,
+                                                       ~0u, 0, ~0u, 0, ~0u, 0, ~0u, 0};
+
+// Every vector holds an even number of pixels, so one mask serves the whole row.
+template <class Ops>
+size_t Alternate(uint8_t* out, const uint8_t* second, size_t pixels, size_t phase) {
+    using V = typename Ops::Vec;
+    const V odd = Ops::Load(reinterpret_cast<const uint8_t*>(kOddLanes + (phase & 1)));
+    size_t i = 0;
+    for (; i + Ops::kPixels <= pixels; i += Ops::kPixels) {
+        const V o = Ops::Load(out + 4 * i), s = Ops::Load(second + 4 * i);
+        Ops::Store(out + 4 * i, Ops::Or(Ops::AndNot(odd, o), Ops::And(odd, s)));
+    }
+    return i;
+}
+
 }  // namespace orvo::stereo::lanes

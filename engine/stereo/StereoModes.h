@@ -21,6 +21,12 @@ enum ViewModeCode : int32_t {
     VIEW_FIRST = 3,
     VIEW_SECOND = 4,
     VIEW_WHOLE_FRAME = 5,
+    // Laid out for a 3D display at the window's size (two-view and 2D modes): the views on
+    // alternate screen rows, columns or cells, or HDMI frame packing.
+    VIEW_ROWS = 6,
+    VIEW_COLUMNS = 7,
+    VIEW_CHECKERBOARD = 8,
+    VIEW_FRAME_PACKED = 9,
 };
 
 // Receives each finished frame instead of the window: its pixels and byte count, then three

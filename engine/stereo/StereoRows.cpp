@@ -218,6 +218,20 @@ Writer UprightRows(const FrameDescriptor& d, bool grey, int32_t top, int32_t bot
             k};
 }
 
+// Destination rows [top, bottom) of the stretch from the band's picture rows, only those pick
+// names: a run at once, or row by row.
+bool ScalePicked(uint8_t* band, ptrdiff_t pitch, surface::RowSpan span, int32_t pw, int32_t ph,
+                 const surface::Canvas& dest, int32_t top, int32_t bottom, RowPick pick) {
+    const auto scale = [&](int32_t from, int32_t to) {
+        return surface::ScaleBand(band, int32_t(pitch), span, pw, ph, dest.pixels + ptrdiff_t(from) * dest.pitch,
+                                  dest.pitch, dest.width, dest.height, from, to);
+    };
+    if (pick.step <= 1) return scale(top, bottom);
+    for (int32_t y = top + ((top - pick.phase) % 2 != 0); y < bottom; y += 2)
+        if (!scale(y, y + 1)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool TransformRows(const FrameDescriptor& d, FrameRows& rows, uint8_t* target, ptrdiff_t pitch, PictureStore& store,
@@ -226,7 +240,7 @@ bool TransformRows(const FrameDescriptor& d, FrameRows& rows, uint8_t* target, p
 }
 
 bool TransformRowsScaled(const FrameDescriptor& d, FrameRows& rows, const surface::Canvas& dest, PictureStore& store,
-                         const StereoKernels& k, size_t bandBytes) {
+                         const StereoKernels& k, size_t bandBytes, RowPick pick) {
     const int32_t pw = d.width, ph = d.height;
     if (dest.width <= 0 || dest.height <= 0 || pw <= 0 || ph <= 0) return false;
     const ptrdiff_t pitch = ptrdiff_t(pw) * 4;
@@ -259,9 +273,7 @@ bool TransformRowsScaled(const FrameDescriptor& d, FrameRows& rows, const surfac
             if (!TransformRange(d, rows, out, store, k)) return false;
             end = span.last;
         }
-        if (!surface::ScaleBand(band, int32_t(pitch), {made, end}, pw, ph, dest.pixels + ptrdiff_t(top) * dest.pitch,
-                                dest.pitch, dest.width, dest.height, top, bottom))
-            return false;
+        if (!ScalePicked(band, pitch, {made, end}, pw, ph, dest, top, bottom, pick)) return false;
     }
     return true;
 }

@@ -71,6 +71,13 @@ bool HasRowForm(const FrameDescriptor& d, const FrameRows& rows, int32_t targetW
 bool TransformRows(const FrameDescriptor& d, FrameRows& rows, uint8_t* target, ptrdiff_t pitch, PictureStore& store,
                    const StereoKernels& kernels = BestStereoKernels());
 
+// Which rows of a stretch are written: those y with y % step == phase (step 1 or 2), so that
+// a view laid out on alternate rows is stretched only where it is shown.
+struct RowPick {
+    int32_t step = 1;
+    int32_t phase = 0;
+};
+
 // Picture rows made per band of a stretched picture: bands this tall share few rows with
 // their neighbours, and a band still stays in the cache until it is stretched.
 constexpr size_t kScaledBandBytes = 192 * 1024;
@@ -80,8 +87,9 @@ constexpr size_t kScaledBandBytes = 192 * 1024;
 // made once). The bytes are those of TransformRows into a d.width x d.height picture
 // followed by the whole stretch (surface::ScalePicture). Only where HasRowForm says so for
 // d.width x d.height; false when a buffer cannot be allocated or a band cannot be read.
-// bandBytes: about how many bytes of picture rows one band makes.
+// bandBytes: about how many bytes of picture rows one band makes; pick: the rows written.
 bool TransformRowsScaled(const FrameDescriptor& d, FrameRows& rows, const surface::Canvas& dest, PictureStore& store,
-                         const StereoKernels& kernels = BestStereoKernels(), size_t bandBytes = kScaledBandBytes);
+                         const StereoKernels& kernels = BestStereoKernels(), size_t bandBytes = kScaledBandBytes,
+                         RowPick pick = {});
 
 }  // namespace orvo::stereo

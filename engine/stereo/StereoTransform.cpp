@@ -185,6 +185,16 @@ uint8_t* TransformFrame(const FrameDescriptor& d, uint8_t* frame, PictureStore& 
     return frame;
 }
 
+const uint8_t* UprightPicture(const FrameDescriptor& d, const uint8_t* picture, PictureStore& store) {
+    if (d.topDown) return picture;
+    const size_t stride = size_t(d.width) * 4;
+    uint8_t* upright = store.Scratch(stride * size_t(d.height));
+    if (!upright) return nullptr;
+    for (int32_t r = 0; r < d.height; ++r)
+        std::memcpy(upright + size_t(d.height - 1 - r) * stride, picture + size_t(r) * stride, stride);
+    return upright;
+}
+
 void GreyMix(const FrameDescriptor& d, uint8_t* picture, const StereoKernels& k) {
     if (!picture || d.greyMix.load(std::memory_order_relaxed) != 1 || d.width <= 0 || d.height <= 0) return;
     const uint32_t channels = ViewRuleOf(d).greyChannels;

@@ -18,6 +18,8 @@ public:
     // A buffer of at least `bytes`, or nullptr when it cannot be allocated.
     uint8_t* Picture(size_t bytes) { return m_picture.Reserve(bytes); }
     uint8_t* Scratch(size_t bytes) { return m_scratch.Reserve(bytes); }
+    // A window-sized picture of the second view, for the display layouts.
+    uint8_t* Views(size_t bytes) { return m_views.Reserve(bytes); }
     // Row bands of the row-by-row transform, one per view.
     uint8_t* Band(int view, size_t bytes) { return m_bands[view != 0].Reserve(bytes); }
 
@@ -32,6 +34,7 @@ private:
     };
     Buffer m_picture;
     Buffer m_scratch;
+    Buffer m_views;
     Buffer m_bands[2];
 };
 
@@ -44,6 +47,10 @@ inline const StereoKernels& BestStereoKernels() { return StereoKernelsOf(BestKer
 // modes. `frame` must hold d.sourceWidth x d.sourceHeight pixels.
 uint8_t* TransformFrame(const FrameDescriptor& d, uint8_t* frame, PictureStore& store,
                         const StereoKernels& kernels = BestStereoKernels());
+
+// TransformFrame's picture upright: itself when d is top-down, else turned over into the
+// store's scratch. nullptr when scratch cannot be allocated.
+const uint8_t* UprightPicture(const FrameDescriptor& d, const uint8_t* picture, PictureStore& store);
 
 // The view rule d's frames are made with: its view mode's, with the optimised anaglyph where
 // d asks for it.

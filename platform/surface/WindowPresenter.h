@@ -69,6 +69,10 @@ public:
     // window's screen rectangle when dest is null, clipped to the window.
     HRESULT Blit(const RECT* dest = nullptr);
 
+    // Fills whole with border outside the centred part a picture of size `picture` fits at
+    // its aspect ratio, and returns that part.
+    static Canvas Letterbox(const Canvas& whole, SIZE picture, uint32_t border);
+
     IDirectDraw7* DirectDraw() const { return m_directDraw.Get(); }
     IDirectDrawSurface7* PrimarySurface() const { return m_primary.Get(); }
     IDirectDrawSurface7* FrameSurface() const { return m_frame.Get(); }
@@ -79,7 +83,6 @@ private:
     HRESULT CreateFrameSurface(int32_t width, int32_t height);
     // A lost surface is restored for the next frame; one that cannot be closes the presenter.
     HRESULT Recover(HRESULT hr);
-    static Canvas Letterbox(const Canvas& whole, SIZE picture, uint32_t border);
 
     HWND m_window = 0;
     int32_t m_width = 0;

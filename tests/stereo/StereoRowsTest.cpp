@@ -112,7 +112,7 @@ TEST(StereoRowsTest, EqualsTheWholeFramePathInEveryMode) {
     // Odd and even sizes; 70 x 36 spans several vectors and bands of one view per row pair.
     const Size sizes[] = {{8, 2}, {9, 7}, {17, 5}, {70, 36}, {33, 18}};
     const int32_t stereoModes[] = {0, 1, 2, 3, 4, 5, 9, -1};
-    const uint32_t viewModes[] = {0, 1, 2, 3, 4, 5, 7};
+    const uint32_t viewModes[] = {0, 1, 2, 3, 4, 5, 10};
     for (KernelPath path : SupportedPaths()) {
         const StereoKernels& kernels = StereoKernelsOf(path);
         for (const Source& source : kSources) {
@@ -170,7 +170,7 @@ TEST(StereoRowsTest, EqualsTheWholeFramePathInEveryMode) {
 TEST(StereoRowsTest, StretchedBandByBandEqualsTheWholePictureStretched) {
     const Size sizes[] = {{9, 7}, {34, 18}, {70, 36}};
     const int32_t stereoModes[] = {0, 1, 2, 3, 4, 5, 9};
-    const uint32_t viewModes[] = {0, 1, 2, 3, 4, 5, 7};
+    const uint32_t viewModes[] = {0, 1, 2, 3, 4, 5, 10};
     struct Target {
         const char* name;
         Size (*size)(Size picture);
@@ -308,6 +308,12 @@ TEST(StereoKernelsTest, EveryPathWritesThePlainBytes) {
                 const Bytes second = Noise(4 * n + 4, uint32_t(n * 5 + offset + 1));
                 const std::string what = std::string(PathName(path)) + " n " + std::to_string(n) + " offset " +
                                          std::to_string(offset);
+                for (size_t phase : {size_t(0), size_t(1), size_t(2), size_t(3)}) {
+                    Bytes expected = first, actual = first;
+                    plain.alternate(expected.data() + offset, second.data(), n, phase);
+                    k.alternate(actual.data() + offset, second.data(), n, phase);
+                    ASSERT_EQ(actual, expected) << what << " alternate " << phase;
+                }
                 for (uint32_t mask : masks) {
                     Bytes expected(4 * n + 8, kUntouched), actual(4 * n + 8, kUntouched);
                     plain.merge(expected.data() + offset, first.data() + offset, second.data(), n, mask);

@@ -45,6 +45,15 @@ void TestWindow::Create() {
     Sync();
 }
 
+void TestWindow::Place(int x, int y, int width, int height) {
+    m_x = x, m_y = y, m_width = width, m_height = height;
+    const uint32_t values[] = {uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)};
+    xcb_configure_window(m_connection, m_window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    Sync();
+}
+
 void TestWindow::Destroy() {
     xcb_destroy_window(m_connection, m_window);
     Sync();

@@ -25,6 +25,9 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
+    // Moves the window to (x, y) of the screen and gives it this size.
+    void Place(int x, int y, int width, int height);
+
     void Destroy();
     // Creates the window again under the same id, as a host re-creating its window does.
     void Recreate();

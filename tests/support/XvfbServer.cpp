@@ -25,7 +25,13 @@ std::string ReadDisplayNumber(int fd) {
     return number;
 }
 
+std::string g_screen = "1920x1080x24";
+
 }  // namespace
+
+void XvfbServer::SetScreenSize(int width, int height) {
+    g_screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+}
 
 const XvfbServer* XvfbServer::Shared() {
     static std::once_flag once;
@@ -62,8 +68,7 @@ bool XvfbServer::Start() {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                                     "1920x1080x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", g_screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

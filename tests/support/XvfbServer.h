@@ -12,6 +12,9 @@ class XvfbServer {
 public:
     // The program's server, started on the first call; nullptr when Xvfb cannot run.
     static const XvfbServer* Shared();
+    // The size of the screens started from now on (1920 x 1080 unless set); call before
+    // the first Shared() for the program's server.
+    static void SetScreenSize(int width, int height);
     // A server of the caller's own, which it may kill under connected clients; nullptr when
     // Xvfb cannot run. DISPLAY is left as it is.
     static std::unique_ptr<XvfbServer> StartPrivate();
