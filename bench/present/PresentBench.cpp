@@ -6,6 +6,9 @@
 // stretched blit); and the stretched blit of a frame surface already filled at the picture's
 // size; the stretch alone in memory; beside a bare MIT-SHM put of an image of the window's
 // size as the yardstick. Every iteration that draws ends when the server has drawn.
+// BM_PresentMode: a 1080p side-by-side or top/bottom frame (YV12 as decoded, or 32-bit) in
+// each display layout beside the plain red/cyan anaglyph, into a 1920x1080 window, with the
+// put to the server or into memory only.
 //   build/bin/bench_present --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -17,7 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/stereo/ColorSpaceConverter.h"
 #include "engine/stereo/FramePresentation.h"
+#include "engine/stereo/ViewLayout.h"
+#include "platform/graph/MediaGuids.h"
 #include "platform/surface/PictureScaler.h"
 #include "platform/surface/WindowPresenter.h"
 #include "tests/support/XvfbServer.h"
@@ -99,6 +105,61 @@ void BM_StretchInMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StretchInMemory)->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// args: stereo mode, view mode, YV12 (1) or 32-bit (0) source, into the window (1) or memory (0)
+void BM_PresentMode(benchmark::State& state) {
+    using namespace orvo::stereo;
+    const int32_t stereo = int32_t(state.range(0));
+    const uint32_t view = uint32_t(state.range(1));
+    const bool yuv = state.range(2) != 0, intoWindow = state.range(3) != 0;
+    if (intoWindow && !HaveDisplay(state)) return;
+    constexpr int kWindowWidth = 1920, kWindowHeight = 1080;
+    std::unique_ptr<orvo::test::TestWindow> window;
+    FrameDescriptor d;
+    d.topDown = 1;
+    d.stereoMode = stereo;
+    d.viewMode = view;
+    d.sourceWidth = kSourceWidth;
+    d.sourceHeight = kSourceHeight;
+    const FrameSize out = StereoOutputSize(stereo, view, kSourceWidth, kSourceHeight);
+    d.width = out.width;
+    d.height = out.height;
+    if (intoWindow) {
+        window = std::make_unique<orvo::test::TestWindow>(0, 0, kWindowWidth, kWindowHeight, 0);
+        d.window = window->Handle();
+        if (!SetupSurfaces(d)) return state.SkipWithError("no surfaces");
+    }
+    orvo::engine::CColorSpaceConverter converter(MEDIASUBTYPE_YV12, kSourceWidth, kSourceHeight);
+    std::vector<uint8_t> yv12(converter.SourceSize());
+    for (size_t i = 0; i < yv12.size(); ++i) yv12[i] = uint8_t(i * 7 ^ i >> 11);
+    std::vector<uint32_t> frame = TestPicture();
+    std::vector<uint32_t> memory(size_t(kWindowWidth) * kWindowHeight);
+    const orvo::surface::Canvas canvas{reinterpret_cast<uint8_t*>(memory.data()), kWindowWidth * 4, kWindowWidth,
+                                       kWindowHeight};
+    PictureStore store;
+    for (auto _ : state) {
+        PixelRows pixels(reinterpret_cast<uint8_t*>(frame.data()), kSourceWidth);
+        ConvertedRows converted(converter, yv12.data(), yv12.size());
+        FrameRows& rows = yuv ? static_cast<FrameRows&>(converted) : pixels;
+        if (intoWindow)
+            PresentRows(d, rows, store);
+        else if (LayoutOf(stereo, view) != Layout::Picture)
+            DrawLayout(d, rows, canvas, {0, 0}, {}, store);
+        else
+            TransformRowsScaled(d, rows, canvas, store);
+        benchmark::ClobberMemory();
+    }
+}
+void PresentModes(benchmark::internal::Benchmark* b) {
+    using namespace orvo::stereo;
+    for (int intoWindow : {0, 1})
+        for (int yuv : {1, 0})
+            for (int stereo : {STEREO_SIDE_BY_SIDE, STEREO_TOP_BOTTOM})
+                for (int view : {VIEW_RED_CYAN, VIEW_ROWS, VIEW_COLUMNS, VIEW_CHECKERBOARD, VIEW_FRAME_PACKED})
+                    b->Args({stereo, view, yuv, intoWindow});
+    b->ArgNames({"stereo", "view", "yv12", "window"});
+}
+BENCHMARK(BM_PresentMode)->Apply(PresentModes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // args: image width, height
 void BM_BareShmPutImage(benchmark::State& state) {

@@ -110,6 +110,15 @@ enum {
     VIEW_FIRST = 3,
     VIEW_SECOND = 4,
     VIEW_WHOLE_FRAME = 5,
+    /* For 3D displays, with STEREO_SIDE_BY_SIDE, STEREO_TOP_BOTTOM and STEREO_FLAT: the two
+     * views at the window's size on alternate screen rows, columns or checkerboard cells (the
+     * first view on even ones; the window's place on the screen decides which are even), or
+     * HDMI frame packed on a 1920x2205 or 1280x1470 window (first view on top, 45 or 30 blank
+     * rows, second view below; any other size shows the views top/bottom). */
+    VIEW_ROWS = 6,
+    VIEW_COLUMNS = 7,
+    VIEW_CHECKERBOARD = 8,
+    VIEW_FRAME_PACKED = 9,
 };
 
 /* Lumex_CaptureGetDevices kinds */
