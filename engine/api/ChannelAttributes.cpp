@@ -12,6 +12,8 @@ namespace {
 
 constexpr LONG kSilence = -10000;
 constexpr LONG kFullBalance = 10000;
+// Beyond any picture's width: every view is then black.
+constexpr double kMostParallax = 1 << 16;
 
 // value truncated toward zero, with NaN as 0 and the rest clamped into [lo, hi].
 double TruncateInto(double value, double lo, double hi) {
@@ -92,6 +94,11 @@ void ApplyAttribute(CChannel& channel, int32_t code, float value) {
             break;
         case Attribute::KeepShape:
             SetOption(channel, &stereo::StereoOptions::keepShape, value);
+            break;
+        case Attribute::Parallax:
+            if (auto* own = OwnRenderer(channel)) {
+                if (own->SetParallax(int32_t(TruncateInto(value, -kMostParallax, kMostParallax)))) ShowPausedFrameAgain(*own);
+            }
             break;
         default:
             break;

@@ -21,6 +21,7 @@ enum class Attribute : int32_t {
     SwapEyes = 9,
     AnaglyphOptimised = 10,
     KeepShape = 11,
+    Parallax = 12,
 };
 
 // Volume in hundredths of a decibel for a percentage: a logarithmic curve from -5000 at

@@ -91,6 +91,11 @@ enum {
 #define ATTRIB_SWAP_EYES 9           /* 1 = the first and second view change places */
 #define ATTRIB_ANAGLYPH_OPTIMISED 10 /* 1 = colour-optimised anaglyphs (no grey mix) */
 #define ATTRIB_KEEP_SHAPE 11         /* 1 = the picture at its display shape with black bars */
+/* Depth: the two views moved apart horizontally by this many pixels of the picture (truncated
+ * toward zero; positive moves the picture behind the screen, negative in front of it), the
+ * uncovered edges black; in every mode that shows a stereo pair's views (anaglyphs, single
+ * views, re-lays and the 3D display layouts). */
+#define ATTRIB_PARALLAX 12
 
 /* Stereo modes: how the source frame holds its views */
 enum {

@@ -25,6 +25,9 @@ struct StereoOptions {
     bool swapEyes = false;           // the two views change places in the two-view and re-lay modes
     bool optimisedAnaglyph = false;  // anaglyphs as least-squares projections, not the channel mix
     bool keepShape = false;          // shown at its display shape with black bars, not stretched
+    // Pixels of the picture the views are moved apart horizontally in the two-view and
+    // re-lay modes; positive moves the picture behind the screen.
+    int32_t parallax = 0;
     FrameShape shape;
 };
 

@@ -91,14 +91,19 @@ bool COwnVideo::SetGreyMix(int32_t greyMix) {
     return true;
 }
 
-bool COwnVideo::SetOption(bool StereoOptions::*option, bool on) {
+template <class T>
+bool COwnVideo::StoreOption(T StereoOptions::*option, T value) {
     if (!m_filter) return false;
     std::lock_guard lock(m_filter->m_frameLock);
-    m_filter->m_options.*option = on;
+    m_filter->m_options.*option = value;
     if (!m_filter->m_descriptor) return false;
-    m_filter->m_descriptor->options.*option = on;
+    m_filter->m_descriptor->options.*option = value;
     return true;
 }
+
+bool COwnVideo::SetOption(bool StereoOptions::*option, bool on) { return StoreOption(option, on); }
+
+bool COwnVideo::SetParallax(int32_t pixels) { return StoreOption(&StereoOptions::parallax, pixels); }
 
 void COwnVideo::SetFrameShape(const FrameShape& shape) {
     if (!m_filter) return;

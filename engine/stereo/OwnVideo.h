@@ -28,6 +28,8 @@ public:
     // Sets one of the settings every later descriptor keeps (StereoOptions), in the current
     // descriptor too. False without a filter, or when there is no descriptor to show it.
     bool SetOption(bool StereoOptions::*option, bool on);
+    // The same for the parallax, in pixels of the picture.
+    bool SetParallax(int32_t pixels);
     // The source's display shape and packing, which showing it at its true shape needs.
     void SetFrameShape(const FrameShape& shape);
     // 1 when stored in the filter; 0 without one.
@@ -38,6 +40,9 @@ public:
     int32_t ViewMode() const { return m_viewMode; }
 
 private:
+    template <class T>
+    bool StoreOption(T StereoOptions::*option, T value);
+
     int32_t m_stereoMode = STEREO_FULL_FRAME;
     int32_t m_viewMode = VIEW_BLUE_YELLOW;
     ComPtr<COwnVideoRenderer> m_filter;

@@ -127,6 +127,8 @@ bool TransformRange(const FrameDescriptor& d, FrameRows& rows, const Writer& out
                       !(g.combine == Combine::Views && rule.kind == ViewKind::Other);
     const int32_t firstRow = swap && g.split == Split::Rows ? h : 0, secondRow = h - firstRow;
     const size_t firstAt = swap && g.split == Split::Columns ? 4 * w : 0, secondAt = 4 * w - firstAt;
+    const ShiftedViews views(d, store);
+    if (!views.Ready()) return false;
     uint8_t carry[4 * kShownShift];
     // Before the first row: what the 2D shift brings in at the frame's start.
     for (size_t i = 0; i < kShownShift; ++i) std::memcpy(carry + 4 * i, &kOpaqueBlack, 4);
@@ -151,23 +153,23 @@ bool TransformRange(const FrameDescriptor& d, FrameRows& rows, const Writer& out
                         break;
                     case Combine::Views:
                         if (g.split == Split::Columns)
-                            ViewRow(rule, out.Row(r), a + firstAt, a + secondAt, w, k);
+                            ViewRow(rule, out.Row(r), views.First(a + firstAt), views.Second(a + secondAt), w, k);
                         else
-                            ViewRow(rule, out.Row(r), a, b, w, k);
+                            ViewRow(rule, out.Row(r), views.First(a), views.Second(b), w, k);
                         out.Finish(out.Row(r), w);
                         break;
                     case Combine::Beside:
-                        std::memcpy(out.Row(r), a, 4 * W);
-                        std::memcpy(out.Row(r) + 4 * W, b, 4 * W);
+                        CopyShifted(out.Row(r), a, W, views.Shifts().first);
+                        CopyShifted(out.Row(r) + 4 * W, b, W, views.Shifts().second);
                         out.Finish(out.Row(r), w);
                         break;
                     case Combine::Stacked:
                         if (out.Has(r)) {
-                            std::memcpy(out.Row(r), a + firstAt, 4 * w);
+                            CopyShifted(out.Row(r), a + firstAt, w, views.Shifts().first);
                             out.Finish(out.Row(r), w);
                         }
                         if (out.Has(H + r)) {
-                            std::memcpy(out.Row(H + r), a + secondAt, 4 * w);
+                            CopyShifted(out.Row(H + r), a + secondAt, w, views.Shifts().second);
                             out.Finish(out.Row(H + r), w);
                         }
                         break;

@@ -1,6 +1,7 @@
 #include "engine/stereo/StereoTransform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -40,6 +41,28 @@ uint8_t* Whole(const FrameDescriptor& d, uint8_t* frame) {
     return frame;
 }
 
+}  // namespace
+
+ShiftedViews::ShiftedViews(const FrameDescriptor& d, PictureStore& store) : m_shifts(ViewShiftsOf(d)), m_w(size_t(d.width)) {
+    // A single view's other view is not read, so neither moved; the re-lays show both.
+    const ViewKind kind = ViewRuleOf(d.viewMode).kind;
+    const bool views = GeometryOf(d.stereoMode, d.viewMode).combine == Combine::Views;
+    if (views && kind == ViewKind::First) m_shifts.second = 0;
+    if (views && kind == ViewKind::Second) m_shifts.first = 0;
+    if (!m_shifts.Any()) return;
+    m_lines[0] = store.Line(0, 4 * m_w);
+    m_lines[1] = store.Line(1, 4 * m_w);
+}
+
+const uint8_t* ShiftedViews::Shifted(int view, const uint8_t* row) const {
+    const int32_t shift = view == 0 ? m_shifts.first : m_shifts.second;
+    if (shift == 0 || !row) return row;
+    CopyShifted(m_lines[view], row, m_w, shift);
+    return m_lines[view];
+}
+
+namespace {
+
 // Side by side: the first view is the first w pixels of each source row, the second the
 // next w. Rows are stepped by the source width, so with an odd width the last column is
 // unused rather than every row drifting by one pixel.
@@ -54,9 +77,11 @@ uint8_t* SideBySide(const FrameDescriptor& d, uint8_t* frame, PictureStore& stor
         return out;
     }
     const size_t firstAt = d.options.swapEyes ? 4 * w : 0, secondAt = 4 * w - firstAt;
+    ShiftedViews views(d, store);
+    if (!views.Ready()) return nullptr;
     for (size_t r = 0; r < h; ++r) {
         const uint8_t* row = frame + 4 * r * W;
-        ViewRow(rule, out + 4 * r * w, row + firstAt, row + secondAt, w, k);
+        ViewRow(rule, out + 4 * r * w, views.First(row + firstAt), views.Second(row + secondAt), w, k);
     }
     return out;
 }
@@ -70,7 +95,16 @@ uint8_t* TopBottom(const FrameDescriptor& d, uint8_t* frame, PictureStore& store
     uint8_t* out = store.Picture(4 * n);
     if (!out) return nullptr;
     const size_t firstAt = d.options.swapEyes ? 4 * n : 0, secondAt = 4 * n - firstAt;
-    ViewRow(rule, out, frame + firstAt, frame + secondAt, n, k);
+    ShiftedViews views(d, store);
+    if (!views.Ready()) return nullptr;
+    if (!views.Any()) {
+        ViewRow(rule, out, frame + firstAt, frame + secondAt, n, k);
+        return out;
+    }
+    const size_t w = size_t(d.width);
+    for (size_t r = 0; r < size_t(d.height); ++r)
+        ViewRow(rule, out + 4 * r * w, views.First(frame + firstAt + 4 * r * w),
+                views.Second(frame + secondAt + 4 * r * w), w, k);
     return out;
 }
 
@@ -80,10 +114,11 @@ uint8_t* Beside(const FrameDescriptor& d, uint8_t* frame, PictureStore& store) {
     uint8_t* out = store.Picture(4 * 2 * W * h);
     if (!out) return nullptr;
     const size_t firstRow = d.options.swapEyes ? h : 0, secondRow = h - firstRow;
+    const ViewShifts shifts = ViewShiftsOf(d);
     for (size_t r = 0; r < h; ++r) {
         uint8_t* row = out + r * 8 * W;
-        std::memcpy(row, frame + (r + firstRow) * 4 * W, 4 * W);
-        std::memcpy(row + 4 * W, frame + (r + secondRow) * 4 * W, 4 * W);
+        CopyShifted(row, frame + (r + firstRow) * 4 * W, W, shifts.first);
+        CopyShifted(row + 4 * W, frame + (r + secondRow) * 4 * W, W, shifts.second);
     }
     return out;
 }
@@ -96,8 +131,9 @@ uint8_t* Stacked(const FrameDescriptor& d, uint8_t* frame, PictureStore& store) 
     uint8_t* scratch = store.Scratch(4 * w * H);
     if (!scratch) return nullptr;
     const size_t topAt = d.options.swapEyes ? 4 * w : 0, bottomAt = 4 * w - topAt;
-    for (size_t r = 0; r < H; ++r) std::memcpy(scratch + r * 4 * w, frame + r * 4 * W + bottomAt, 4 * w);
-    for (size_t r = 0; r < H; ++r) std::memmove(frame + r * 4 * w, frame + r * 4 * W + topAt, 4 * w);
+    const ViewShifts shifts = ViewShiftsOf(d);
+    for (size_t r = 0; r < H; ++r) CopyShifted(scratch + r * 4 * w, frame + r * 4 * W + bottomAt, w, shifts.second);
+    for (size_t r = 0; r < H; ++r) CopyShifted(frame + r * 4 * w, frame + r * 4 * W + topAt, w, shifts.first);
     std::memcpy(frame + 4 * w * H, scratch, 4 * w * H);
     return frame;
 }
@@ -136,6 +172,27 @@ uint8_t* Shifted(const FrameDescriptor& d, uint8_t* frame, const StereoKernels& 
 }
 
 }  // namespace
+
+ViewShifts ViewShiftsOf(const FrameDescriptor& d) {
+    const StereoGeometry& g = GeometryOf(d.stereoMode, d.viewMode);
+    const bool pair = g.split != Split::None &&
+                      !(g.combine == Combine::Views && ViewRuleOf(d.viewMode).kind == ViewKind::Other);
+    const int32_t p = d.options.parallax;
+    if (!pair || p == 0) return {};
+    return {-(p / 2), p - p / 2};
+}
+
+void CopyShifted(uint8_t* out, const uint8_t* in, size_t w, int32_t shift) {
+    const size_t by = size_t(std::min<int64_t>(std::abs(int64_t(shift)), int64_t(w)));
+    const size_t kept = w - by;
+    if (shift > 0) {
+        std::memmove(out + 4 * by, in, 4 * kept);
+        std::fill(Pixels(out), Pixels(out) + by, kOpaqueBlack);
+    } else {
+        std::memmove(out, in + 4 * by, 4 * kept);
+        std::fill(Pixels(out) + kept, Pixels(out) + w, kOpaqueBlack);
+    }
+}
 
 ViewRule ViewRuleOf(const FrameDescriptor& d) {
     return ViewRuleOf(d.stereoMode, d.viewMode, d.options.optimisedAnaglyph);

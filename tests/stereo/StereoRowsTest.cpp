@@ -127,9 +127,11 @@ TEST(StereoRowsTest, EqualsTheWholeFramePathInEveryMode) {
                 for (int32_t stereo : stereoModes) {
                     for (uint32_t view : viewModes) {
                         for (bool topDown : {false, true}) {
-                            for (int variant = 0; variant < 8; ++variant) {
+                            for (int variant = 0; variant < 16; ++variant) {
                                 const bool grey = variant & 1;
-                                const StereoOptions options{bool(variant & 2), bool(variant & 4)};
+                                StereoOptions options{bool(variant & 2), bool(variant & 4)};
+                                // Odd and even, each way, and past the whole width.
+                                if (variant & 8) options.parallax = variant & 2 ? 7 : variant & 4 ? -4 : -(2 * size.w + 1);
                                 FrameDescriptor d;
                                 Describe(d, stereo, view, size.w, size.h, topDown, grey, options);
                                 const std::string what = std::string(PathName(path)) + " " + source.name + " " +
@@ -137,7 +139,8 @@ TEST(StereoRowsTest, EqualsTheWholeFramePathInEveryMode) {
                                                          " stereo " + std::to_string(stereo) + " view " +
                                                          std::to_string(view) + (topDown ? " top-down" : " bottom-up") +
                                                          (grey ? " grey" : "") + (options.swapEyes ? " swapped" : "") +
-                                                         (options.optimisedAnaglyph ? " optimised" : "");
+                                                         (options.optimisedAnaglyph ? " optimised" : "") +
+                                                         " parallax " + std::to_string(options.parallax);
                                 Bytes frame = converted;
                                 PixelRows pixelRows(frame.data(), size.w);
                                 ConvertedRows convertedRows(converter, raw.data(), raw.size());

@@ -145,6 +145,7 @@ TEST(ViewLayoutTest, BandByBandEqualsTheWholeFramePath) {
                                     const SIZE shape = variant == 3 ? SIZE{16, 9} : SIZE{};
                                     FrameDescriptor d;
                                     Describe(d, stereo, view, source.w, source.h, topDown, grey, swap);
+                                    d.options.parallax = variant == 2 ? 5 : 0;
                                     const std::string what =
                                         std::string(yuv ? "YV12 " : "RGB32 ") + std::to_string(source.w) + "x" +
                                         std::to_string(source.h) + " stereo " + std::to_string(stereo) + " view " +

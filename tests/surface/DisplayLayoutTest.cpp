@@ -3,6 +3,7 @@
 // eyes change places when swapped, and a stacked pair is frame-packed on an HDMI-sized screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,51 @@ TEST(DisplayLayoutTest, KeptShapeInterleavesOnlyThePictureBetweenBlackBars) {
         const bool picture = y >= 40 && y < 120;
         const uint32_t expected = !picture ? 0 : (20 + y) % 2 ? kSecond : kFirst;
         for (int x : {0, 59, 119}) ASSERT_TRUE(NearColour(shown[size_t(y) * 120 + x], expected)) << "row " << y;
+    }
+}
+
+// The first column of row y whose channels in mask are bright, or -1.
+int BarStart(const std::vector<uint32_t>& shown, int width, int y, uint32_t mask) {
+    for (int x = 0; x < width; ++x)
+        if ((shown[size_t(y) * width + x] & mask & 0x808080) != 0) return x;
+    return -1;
+}
+
+// Both views show a white bar at the same place; the parallax moves them apart by its
+// pixels, the second view to the right for a positive one: measured between the red and the
+// blue channel of a red/cyan anaglyph, and between the even and odd rows of the row layout.
+// The edges the views uncover are black.
+TEST(DisplayLayoutTest, ParallaxMovesTheViewsApartByItsPixels) {
+    ORVO_REQUIRE_DISPLAY();
+    constexpr int kView = 64, kHeight = 24, kBar = 28;
+    std::vector<uint32_t> frame = MakePicture(2 * kView, kHeight, [](int x, int) {
+        return x % kView >= kBar && x % kView < kBar + 4 ? 0xFFFFFFu : 0x404040u;
+    });
+    TestWindow window(40, 10, kView, kHeight, kGrey);  // the picture's own size: nothing stretched
+    for (uint32_t view : {VIEW_RED_CYAN, VIEW_ROWS}) {
+        for (int32_t parallax : {8, -8, 0}) {
+            FrameDescriptor d;
+            Describe(d, window.Handle(), STEREO_SIDE_BY_SIDE, view, 2 * kView, kHeight);
+            d.options.parallax = parallax;
+            ASSERT_EQ(SetupSurfaces(d), 1);
+            PictureStore store;
+            PixelRows rows(reinterpret_cast<uint8_t*>(frame.data()), 2 * kView);
+            ASSERT_EQ(PresentRows(d, rows, store), 1);
+            const std::vector<uint32_t> shown = window.Pixels();
+            // The window's top row (screen row 10) is even: it shows the first view.
+            const int first = view == VIEW_ROWS ? BarStart(shown, kView, 4, 0xFFFFFF) : BarStart(shown, kView, 4, 0xFF0000);
+            const int second = view == VIEW_ROWS ? BarStart(shown, kView, 5, 0xFFFFFF) : BarStart(shown, kView, 4, 0x0000FF);
+            EXPECT_EQ(second - first, parallax) << "view " << view;
+            EXPECT_EQ(first, kBar - parallax / 2) << "view " << view << " parallax " << parallax;
+            const int firstRow = 4, secondRow = view == VIEW_ROWS ? 5 : 4;
+            const uint32_t firstMask = view == VIEW_ROWS ? 0xFFFFFF : 0xFF0000, secondMask = view == VIEW_ROWS ? 0xFFFFFF : 0x00FFFF;
+            // The first view moves left by half, uncovering its right edge; the second right.
+            for (int x = 0; x < std::abs(parallax) / 2; ++x) {
+                const int firstEdge = parallax > 0 ? kView - 1 - x : x, secondEdge = parallax > 0 ? x : kView - 1 - x;
+                EXPECT_EQ(shown[size_t(firstRow) * kView + firstEdge] & firstMask, 0u) << "parallax " << parallax;
+                EXPECT_EQ(shown[size_t(secondRow) * kView + secondEdge] & secondMask, 0u) << "parallax " << parallax;
+            }
+        }
     }
 }
 
