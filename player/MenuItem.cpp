@@ -16,6 +16,17 @@ void TMenuItem::SetChecked(bool on) {
 }
 
 void UncheckAll(QMenu* menu) {
-    for (QAction* action : menu->actions())
+    for (QAction* action : menu->actions()) {
         if (auto* item = qobject_cast<TMenuItem*>(action)) item->SetChecked(false);
+        if (QMenu* submenu = action->menu()) UncheckAll(submenu);
+    }
+}
+
+TMenuItem* CheckedItem(const QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        if (auto* item = qobject_cast<TMenuItem*>(action); item && item->isChecked()) return item;
+        if (QMenu* submenu = action->menu())
+            if (TMenuItem* item = CheckedItem(submenu)) return item;
+    }
+    return nullptr;
 }

@@ -22,5 +22,7 @@ private:
     bool m_checked = false;
 };
 
-// Takes the mark off every TMenuItem of the menu.
+// Takes the mark off every TMenuItem of the menu and of its submenus.
 void UncheckAll(QMenu* menu);
+// The first marked TMenuItem of the menu or its submenus, or nullptr.
+TMenuItem* CheckedItem(const QMenu* menu);

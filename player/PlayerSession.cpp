@@ -58,10 +58,9 @@ void PlayerSession::BindVideoWindow() {
 // checked "2D Video" item says.
 void PlayerSession::ApplyFlatViewMode() {
     Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_STEREO_MODE, STEREO_FLAT);
-    // The glasses items, whose Tag is their view mode; the menu's other items are options.
-    for (QAction* action : m_form.N2D1->actions())
-        if (auto* item = qobject_cast<TMenuItem*>(action); item && item->isChecked())
-            Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_VIEW_MODE, float(item->Tag));
+    // The glasses and display items, whose Tag is their view mode; the menu's other items are options.
+    if (TMenuItem* item = CheckedItem(m_form.N2D1))
+        Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_VIEW_MODE, float(item->Tag));
 }
 
 QString PlayerSession::DroppedFile(const QMimeData* data) {
@@ -92,6 +91,8 @@ void PlayerSession::ApplyPictureOptions(MediumLayout layout) {
         Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_ANAGLYPH_OPTIMISED, on(m_form.OptimisedAnaglyph2));
     }
     Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_KEEP_SHAPE, on(m_form.KeepAspectRatio1));
+    // A new channel starts at no parallax.
+    if (m_form.depth != 0) Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_PARALLAX, float(m_form.depth));
 }
 
 bool PlayerSession::OpenFile(const QString& name, MediumLayout layout) {

@@ -241,6 +241,15 @@ void TFormPlayer::CreateMenus() {
     NoGlassesRightPart1 = Item(N2D1, "NoGlassesRightPart1", "No Glasses Right Part", VIEW_SECOND,
                                &TFormPlayer::BlueYellowGlasses1Click);
     BlueYellowGlasses1->SetChecked(true);
+    Display3D1 = submenu(N2D1, "Display3D1", "3D Display");
+    RowInterleaved1 =
+        Item(Display3D1, "RowInterleaved1", "Row Interleaved", VIEW_ROWS, &TFormPlayer::BlueYellowGlasses1Click);
+    ColumnInterleaved1 = Item(Display3D1, "ColumnInterleaved1", "Column Interleaved", VIEW_COLUMNS,
+                              &TFormPlayer::BlueYellowGlasses1Click);
+    Checkerboard1 =
+        Item(Display3D1, "Checkerboard1", "Checkerboard", VIEW_CHECKERBOARD, &TFormPlayer::BlueYellowGlasses1Click);
+    FramePacking1 = Item(Display3D1, "FramePacking1", "HDMI Frame Packing", VIEW_FRAME_PACKED,
+                         &TFormPlayer::BlueYellowGlasses1Click);
     N2D1->addSeparator();
     OptimisedAnaglyph1 = Toggle(N2D1, "OptimisedAnaglyph1", "Colour-optimised Anaglyph", ATTRIB_ANAGLYPH_OPTIMISED);
 
@@ -258,11 +267,27 @@ void TFormPlayer::CreateMenus() {
     SidebySidedisplay1 =
         Item(N31, "SidebySidedisplay1", "Side by Side display", 0, &TFormPlayer::SidebySidedisplay1Click);
     opBottomDisplay1 = Item(N31, "opBottomDisplay1", "Top/Bottom Display", 0, &TFormPlayer::opBottomDisplay1Click);
+    Display3D2 = submenu(N31, "Display3D2", "3D Display");
+    RowInterleaved2 =
+        Item(Display3D2, "RowInterleaved2", "Row Interleaved", VIEW_ROWS, &TFormPlayer::BlueYellowGlasses2Click);
+    ColumnInterleaved2 = Item(Display3D2, "ColumnInterleaved2", "Column Interleaved", VIEW_COLUMNS,
+                              &TFormPlayer::BlueYellowGlasses2Click);
+    Checkerboard2 =
+        Item(Display3D2, "Checkerboard2", "Checkerboard", VIEW_CHECKERBOARD, &TFormPlayer::BlueYellowGlasses2Click);
+    FramePacking2 = Item(Display3D2, "FramePacking2", "HDMI Frame Packing", VIEW_FRAME_PACKED,
+                         &TFormPlayer::BlueYellowGlasses2Click);
     N31->addSeparator();
     SwapEyes1 = Toggle(N31, "SwapEyes1", "Swap Eyes", ATTRIB_SWAP_EYES);
     OptimisedAnaglyph2 = Toggle(N31, "OptimisedAnaglyph2", "Colour-optimised Anaglyph", ATTRIB_ANAGLYPH_OPTIMISED);
     KeepAspectRatio1 = Toggle(Options1, "KeepAspectRatio1", "Keep Aspect Ratio", ATTRIB_KEEP_SHAPE);
     KeepAspectRatio1->setChecked(true);
+    Depth1 = submenu(Options1, "Depth1", "Depth");
+    DepthCloser1 = Depth1->addAction("Closer", this, [this] { SetDepth(depth - kDepthStep); });
+    DepthFarther1 = Depth1->addAction("Farther", this, [this] { SetDepth(depth + kDepthStep); });
+    DepthReset1 = Depth1->addAction("Reset", this, [this] { SetDepth(0); });
+    DepthCloser1->setObjectName("DepthCloser1");
+    DepthFarther1->setObjectName("DepthFarther1");
+    DepthReset1->setObjectName("DepthReset1");
 
     for (QMenu* menu : {Streams3, N2D1, N31}) menu->menuAction()->setEnabled(false);
 
@@ -474,6 +499,7 @@ void TFormPlayer::BlueYellowGlasses1Click(QObject* Sender) {
     Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_VIEW_MODE, float(TagOf(Sender)));
     UncheckAll(N2D1);
     if (auto* item = qobject_cast<TMenuItem*>(Sender)) item->SetChecked(true);
+    if (VideoWindow) VideoWindow->PlaceOnScreen();
 }
 
 void TFormPlayer::BlueYellowGlasses2Click(QObject* Sender) {
@@ -481,12 +507,26 @@ void TFormPlayer::BlueYellowGlasses2Click(QObject* Sender) {
     Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_VIEW_MODE, float(TagOf(Sender)));
     UncheckAll(N31);
     if (auto* item = qobject_cast<TMenuItem*>(Sender)) item->SetChecked(true);
+    if (VideoWindow) VideoWindow->PlaceOnScreen();
+}
+
+bool TFormPlayer::DisplayLayoutChosen() const {
+    const auto marked = [](const QMenu* menu, const QMenu* display) {
+        return menu->menuAction()->isEnabled() && CheckedItem(display) != nullptr;
+    };
+    return marked(N2D1, Display3D1) || marked(N31, Display3D2);
+}
+
+void TFormPlayer::SetDepth(int32_t pixels) {
+    depth = std::clamp(pixels, -kMostDepth, kMostDepth);
+    Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_PARALLAX, float(depth));
 }
 
 void TFormPlayer::SidebySidedisplay1Click(QObject* Sender) {
     Lumex_ChannelSetAttribute(CurrentChannel, ATTRIB_STEREO_MODE, xmode == 0 ? STEREO_FULL_FRAME : STEREO_TB_TO_SBS);
     UncheckAll(N31);
     if (auto* item = qobject_cast<TMenuItem*>(Sender)) item->SetChecked(true);
+    if (VideoWindow) VideoWindow->PlaceOnScreen();
 }
 
 void TFormPlayer::opBottomDisplay1Click(QObject* Sender) {
@@ -498,6 +538,7 @@ void TFormPlayer::opBottomDisplay1Click(QObject* Sender) {
     }
     UncheckAll(N31);
     if (auto* item = qobject_cast<TMenuItem*>(Sender)) item->SetChecked(true);
+    if (VideoWindow) VideoWindow->PlaceOnScreen();
 }
 
 void TFormPlayer::SetStreamsInfo() {

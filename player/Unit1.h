@@ -86,6 +86,11 @@ public:
     TMenuItem* GreenMagentaGlasses1;
     TMenuItem* NoGlassesLeftPart1;
     TMenuItem* NoGlassesRightPart1;
+    QMenu* Display3D1;  // "3D Display": view modes 6 to 9, marked with the glasses items
+    TMenuItem* RowInterleaved1;
+    TMenuItem* ColumnInterleaved1;
+    TMenuItem* Checkerboard1;
+    TMenuItem* FramePacking1;
     QAction* OptimisedAnaglyph1;  // check items on their own, beside the glasses items' marks
     QMenu* N31;
     TMenuItem* BlueYellowGlasses2;
@@ -95,9 +100,18 @@ public:
     TMenuItem* NoGlasses2ndPart1;
     TMenuItem* SidebySidedisplay1;
     TMenuItem* opBottomDisplay1;
+    QMenu* Display3D2;
+    TMenuItem* RowInterleaved2;
+    TMenuItem* ColumnInterleaved2;
+    TMenuItem* Checkerboard2;
+    TMenuItem* FramePacking2;
     QAction* SwapEyes1;
     QAction* OptimisedAnaglyph2;
     QAction* KeepAspectRatio1;
+    QMenu* Depth1;
+    QAction* DepthCloser1;
+    QAction* DepthFarther1;
+    QAction* DepthReset1;
     QMenu* AboutMenu1;
     TMenuItem* About1;
     TMenuItem* Keyboard1;
@@ -117,6 +131,7 @@ public:
 
     int64_t volume = 100;  // 0..100
     int32_t xmode = 0;     // of the last stereo open: 0 left/right, 1 top/bottom
+    int32_t depth = 0;     // the parallax sent to the engine, pixels; positive is farther
 
     // Handlers, as bound to the components.
     void FormCreate();
@@ -148,6 +163,12 @@ public:
     void EnableStream(QObject* Sender);
 
     void SetVolume(int64_t value);
+    // Sends the parallax, kept within kMostDepth either way, to the current channel.
+    void SetDepth(int32_t pixels);
+    static constexpr int32_t kDepthStep = 2, kMostDepth = 100;
+    // Whether the picture in force is laid out for a 3D display (a "3D Display" item is
+    // marked in the enabled one of "2D Video" and "3D Video"): it then takes the whole screen.
+    bool DisplayLayoutChosen() const;
     // Once Qt has drawn over the video window (painted, or uncovered): the engine shows its
     // last picture there again, which matters while paused.
     void RepaintVideo();

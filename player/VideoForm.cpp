@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <cstdlib>
 
@@ -36,12 +37,27 @@ void TVideoWindow::FormCreate() { Image1->setPixmap(FormPlayer->Image1->pixmap()
 
 // The work area, not the whole screen: panels the window manager reserves stay visible.
 void TVideoWindow::FormShow() {
-    RECT area{};
-    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
-        setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    Place();
     raise();
     SyncWithServer();
     Lumex_ChannelSetWindow(CurrentChannel, 0, Handle(this));
+}
+
+void TVideoWindow::PlaceOnScreen() {
+    if (isVisible()) Place();
+}
+
+void TVideoWindow::Place() {
+    RECT area{};
+    if (FormPlayer->DisplayLayoutChosen() && screen())
+        setGeometry(screen()->geometry());
+    else if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+        setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    else
+        return;
+    if (FormPlayer->Panel2->parentWidget() == this)
+        FormPlayer->Panel2->move(width() / 2 - FormPlayer->Panel2->width() / 2, height() - FormPlayer->Panel2->height());
+    SyncWithServer();
 }
 
 void TVideoWindow::FormClose() {

@@ -16,6 +16,9 @@ public:
 
     void FormCreate();
     void FormShow();
+    // While shown: over the work area, or over the whole screen when the picture is laid
+    // out for a 3D display, whose rows must be the screen's own.
+    void PlaceOnScreen();
     void FormClose();
     void FormDblClick(QObject* Sender);
     void FormMouseWheelUp();
@@ -33,5 +36,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void Place();
     int m_wheelRest = 0;  // wheel angle short of a whole notch
 };

@@ -157,5 +157,31 @@ TEST_F(PlayerTest, FullScreenWithNothingOpenShowsTheSplashAndEscapeReturns) {
     ExpectStripBackInTheMainWindow();
 }
 
+// Laid out for a 3D display, full screen takes the whole screen, not the work area, so that
+// the picture's rows are the screen's: each row shows its eye's view. A glasses item gives the
+// work area back.
+TEST_F(PlayerTest, FullScreenInADisplayLayoutCoversTheWholeScreenRowByRow) {
+    const WorkArea area(1920, 1040);
+    OpenLeftRight("sbs_solid.mkv");
+    ASSERT_NE(CurrentChannel, 0u);
+    QTest::mouseClick(FormPlayer->fullscreen_btn, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(VideoWindow->isVisible());
+    EXPECT_EQ(VideoWindow->geometry(), QRect(0, 0, 1920, 1040));
+    FormPlayer->RowInterleaved2->trigger();
+    EXPECT_EQ(VideoWindow->geometry(), QRect(0, 0, 1920, 1080)) << "the whole screen";
+    EXPECT_EQ(FormPlayer->Panel2->geometry(), QRect(1920 / 2 - 505 / 2, 1080 - 41, 505, 41));
+    ASSERT_TRUE(WaitForColour(VideoWindow, 960, 500, kLeftView));
+    const std::vector<uint32_t> shown = Pixels(VideoWindow);
+    ASSERT_EQ(shown.size(), size_t(1920) * 1080);
+    // Kept at its shape the 4:3 view is 1440 x 1080, from column 240.
+    for (int y = 0; y < 1000; ++y)
+        for (int x : {250, 960, 1670})
+            ASSERT_TRUE(NearColour(shown[size_t(y) * 1920 + x], y % 2 ? kRightView : kLeftView)) << x << "," << y;
+    FormPlayer->RedCyanGlasses2->trigger();
+    EXPECT_EQ(VideoWindow->geometry(), QRect(0, 0, 1920, 1040)) << "the work area again";
+    QTest::keyClick(VideoWindow, Qt::Key_Escape);
+    ExpectStripBackInTheMainWindow();
+}
+
 }  // namespace
 }  // namespace orvo::test

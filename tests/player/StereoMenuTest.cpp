@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include "PlayerTest.h"
@@ -88,6 +89,73 @@ TEST_F(PlayerTest, TwoDItemsSendTheViewModeAloneAndTheMarkedOneGoesToTheNextOpen
     EXPECT_TRUE(CheckedItems(FormPlayer->N31).empty());
     EXPECT_EQ(CheckedItems(FormPlayer->N2D1), std::vector<TMenuItem*>{FormPlayer->NoGlassesRightPart1})
         << "the 2D choice survives stereo opens";
+}
+
+// The "3D Display" items of both menus are marked with the glasses items: each sends view
+// modes 6 to 9 as a glasses item of its menu does, takes the menu's only mark, and gives it
+// back to a glasses item; the 2D one goes to the next 2D open.
+TEST_F(PlayerTest, DisplayItemsSendViewModesSixToNineAndShareTheGlassesMark) {
+    const auto marks = [](QMenu* menu) {
+        std::vector<TMenuItem*> items = CheckedItems(menu);
+        for (QAction* action : menu->actions())
+            if (action->menu())
+                for (TMenuItem* item : CheckedItems(action->menu())) items.push_back(item);
+        return items;
+    };
+    TFormPlayer& f = *FormPlayer;
+    EXPECT_TRUE(f.N31->actions().contains(f.Display3D2->menuAction()));
+    EXPECT_TRUE(f.N2D1->actions().contains(f.Display3D1->menuAction()));
+    TMenuItem* const threeD[] = {f.RowInterleaved2, f.ColumnInterleaved2, f.Checkerboard2, f.FramePacking2};
+    TMenuItem* const twoD[] = {f.RowInterleaved1, f.ColumnInterleaved1, f.Checkerboard1, f.FramePacking1};
+    for (int32_t xmode : {0, 1}) {
+        if (xmode == 0) OpenLeftRight("sbs.mkv");
+        else OpenTopBottom("tb.mkv");
+        ASSERT_NE(CurrentChannel, 0u);
+        TakeSent();
+        for (int i = 0; i < 4; ++i) {
+            threeD[i]->trigger();
+            EXPECT_EQ(TakeSent(), (Sent{{5, float(1 + xmode)}, {7, float(6 + i)}})) << i;
+            EXPECT_EQ(marks(f.N31), std::vector<TMenuItem*>{threeD[i]});
+        }
+        f.RedCyanGlasses2->trigger();
+        EXPECT_EQ(marks(f.N31), std::vector<TMenuItem*>{f.RedCyanGlasses2});
+    }
+    Open2D("flat.mkv");
+    TakeSent();
+    for (int i = 0; i < 4; ++i) {
+        twoD[i]->trigger();
+        EXPECT_EQ(TakeSent(), (Sent{{7, float(6 + i)}})) << i;
+        EXPECT_EQ(marks(f.N2D1), std::vector<TMenuItem*>{twoD[i]});
+    }
+    Open2D("flat.mkv");
+    EXPECT_EQ(TakeSent(), (Sent{{5, 5}, {7, 9}, {10, 0}, {11, 1}, {1, 100}}));
+    f.BlueYellowGlasses1->trigger();
+    EXPECT_EQ(marks(f.N2D1), std::vector<TMenuItem*>{f.BlueYellowGlasses1});
+}
+
+// "Depth" and its keys move the parallax by two pixels a step within 100 either way; the
+// next open sends a depth other than 0 again.
+TEST_F(PlayerTest, DepthItemsAndKeysSendTheParallax) {
+    TFormPlayer& f = *FormPlayer;
+    OpenLeftRight("sbs.mkv");
+    ASSERT_NE(CurrentChannel, 0u);
+    TakeSent();
+    f.DepthFarther1->trigger();
+    f.DepthFarther1->trigger();
+    f.DepthCloser1->trigger();
+    EXPECT_EQ(TakeSent(), (Sent{{12, 2}, {12, 4}, {12, 2}}));
+    QTest::keyClick(&f, Qt::Key_BracketLeft);
+    QTest::keyClick(VideoWindow, Qt::Key_BracketLeft);
+    EXPECT_EQ(TakeSent(), (Sent{{12, 0}, {12, -2}}));
+    QTest::keyClick(&f, Qt::Key_Backslash);
+    EXPECT_EQ(TakeSent(), (Sent{{12, 0}}));
+    for (int i = 0; i < 60; ++i) f.DepthFarther1->trigger();
+    EXPECT_EQ(f.depth, 100);
+    TakeSent();
+    OpenTopBottom("tb.mkv");
+    EXPECT_EQ(TakeSent(), (Sent{{5, 2}, {7, 0}, {9, 0}, {10, 0}, {11, 1}, {12, 100}, {1, 100}}));
+    f.DepthReset1->trigger();
+    EXPECT_EQ(TakeSent(), (Sent{{12, 0}}));
 }
 
 // "Open video file..." opens each file as the engine finds it: a right-first top/bottom pair
