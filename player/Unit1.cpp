@@ -191,6 +191,24 @@ QAction* TFormPlayer::Toggle(QMenu* menu, const QString& name, const QString& ca
     return item;
 }
 
+QMenu* TFormPlayer::DisplayMenu(QMenu* parent, const QString& suffix, void (TFormPlayer::*handler)(QObject*),
+                                std::array<TMenuItem**, 4> items) {
+    QMenu* menu = parent->addMenu("3D Display");
+    menu->setObjectName("Display3D" + suffix);
+    menu->menuAction()->setObjectName("Display3D" + suffix);
+    const struct {
+        const char* name;
+        const char* caption;
+        int32_t view;
+    } kItems[] = {{"RowInterleaved", "Row Interleaved", VIEW_ROWS},
+                  {"ColumnInterleaved", "Column Interleaved", VIEW_COLUMNS},
+                  {"Checkerboard", "Checkerboard", VIEW_CHECKERBOARD},
+                  {"FramePacking", "HDMI Frame Packing", VIEW_FRAME_PACKED}};
+    for (size_t i = 0; i < items.size(); ++i)
+        *items[i] = Item(menu, kItems[i].name + suffix, kItems[i].caption, kItems[i].view, handler);
+    return menu;
+}
+
 void TFormPlayer::CreateMenus() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName("MainMenu1");
@@ -241,15 +259,8 @@ void TFormPlayer::CreateMenus() {
     NoGlassesRightPart1 = Item(N2D1, "NoGlassesRightPart1", "No Glasses Right Part", VIEW_SECOND,
                                &TFormPlayer::BlueYellowGlasses1Click);
     BlueYellowGlasses1->SetChecked(true);
-    Display3D1 = submenu(N2D1, "Display3D1", "3D Display");
-    RowInterleaved1 =
-        Item(Display3D1, "RowInterleaved1", "Row Interleaved", VIEW_ROWS, &TFormPlayer::BlueYellowGlasses1Click);
-    ColumnInterleaved1 = Item(Display3D1, "ColumnInterleaved1", "Column Interleaved", VIEW_COLUMNS,
-                              &TFormPlayer::BlueYellowGlasses1Click);
-    Checkerboard1 =
-        Item(Display3D1, "Checkerboard1", "Checkerboard", VIEW_CHECKERBOARD, &TFormPlayer::BlueYellowGlasses1Click);
-    FramePacking1 = Item(Display3D1, "FramePacking1", "HDMI Frame Packing", VIEW_FRAME_PACKED,
-                         &TFormPlayer::BlueYellowGlasses1Click);
+    Display3D1 = DisplayMenu(N2D1, "1", &TFormPlayer::BlueYellowGlasses1Click,
+                             {&RowInterleaved1, &ColumnInterleaved1, &Checkerboard1, &FramePacking1});
     N2D1->addSeparator();
     OptimisedAnaglyph1 = Toggle(N2D1, "OptimisedAnaglyph1", "Colour-optimised Anaglyph", ATTRIB_ANAGLYPH_OPTIMISED);
 
@@ -267,15 +278,8 @@ void TFormPlayer::CreateMenus() {
     SidebySidedisplay1 =
         Item(N31, "SidebySidedisplay1", "Side by Side display", 0, &TFormPlayer::SidebySidedisplay1Click);
     opBottomDisplay1 = Item(N31, "opBottomDisplay1", "Top/Bottom Display", 0, &TFormPlayer::opBottomDisplay1Click);
-    Display3D2 = submenu(N31, "Display3D2", "3D Display");
-    RowInterleaved2 =
-        Item(Display3D2, "RowInterleaved2", "Row Interleaved", VIEW_ROWS, &TFormPlayer::BlueYellowGlasses2Click);
-    ColumnInterleaved2 = Item(Display3D2, "ColumnInterleaved2", "Column Interleaved", VIEW_COLUMNS,
-                              &TFormPlayer::BlueYellowGlasses2Click);
-    Checkerboard2 =
-        Item(Display3D2, "Checkerboard2", "Checkerboard", VIEW_CHECKERBOARD, &TFormPlayer::BlueYellowGlasses2Click);
-    FramePacking2 = Item(Display3D2, "FramePacking2", "HDMI Frame Packing", VIEW_FRAME_PACKED,
-                         &TFormPlayer::BlueYellowGlasses2Click);
+    Display3D2 = DisplayMenu(N31, "2", &TFormPlayer::BlueYellowGlasses2Click,
+                             {&RowInterleaved2, &ColumnInterleaved2, &Checkerboard2, &FramePacking2});
     N31->addSeparator();
     SwapEyes1 = Toggle(N31, "SwapEyes1", "Swap Eyes", ATTRIB_SWAP_EYES);
     OptimisedAnaglyph2 = Toggle(N31, "OptimisedAnaglyph2", "Colour-optimised Anaglyph", ATTRIB_ANAGLYPH_OPTIMISED);

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 
 #include "Components.h"
@@ -194,6 +195,9 @@ private:
     void FullScreenToggle();
     // A check item toggled on its own that sends attribute 1 or 0 to the current channel.
     QAction* Toggle(QMenu* menu, const QString& name, const QString& caption, int32_t attribute);
+    // The "3D Display" submenu of parent, its items sending view modes 6 to 9 through handler.
+    QMenu* DisplayMenu(QMenu* parent, const QString& suffix, void (TFormPlayer::*handler)(QObject*),
+                       std::array<TMenuItem**, 4> items);
     TMenuItem* Item(QMenu* menu, const QString& name, const QString& caption, int32_t tag,
                     void (TFormPlayer::*handler)(QObject*));
 

@@ -117,13 +117,7 @@ void BM_PresentMode(benchmark::State& state) {
     std::unique_ptr<orvo::test::TestWindow> window;
     FrameDescriptor d;
     d.topDown = 1;
-    d.stereoMode = stereo;
-    d.viewMode = view;
-    d.sourceWidth = kSourceWidth;
-    d.sourceHeight = kSourceHeight;
-    const FrameSize out = StereoOutputSize(stereo, view, kSourceWidth, kSourceHeight);
-    d.width = out.width;
-    d.height = out.height;
+    DescribeModes(d, stereo, view, kSourceWidth, kSourceHeight);
     if (intoWindow) {
         window = std::make_unique<orvo::test::TestWindow>(0, 0, kWindowWidth, kWindowHeight, 0);
         d.window = window->Handle();

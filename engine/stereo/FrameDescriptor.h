@@ -57,4 +57,16 @@ struct FrameDescriptor {
     FrameDescriptor& operator=(const FrameDescriptor&) = delete;
 };
 
+// Gives d these modes for a sourceWidth x sourceHeight source, and the picture size they make.
+inline void DescribeModes(FrameDescriptor& d, int32_t stereoMode, uint32_t viewMode, int32_t sourceWidth,
+                          int32_t sourceHeight) {
+    d.stereoMode = stereoMode;
+    d.viewMode = viewMode;
+    d.sourceWidth = sourceWidth;
+    d.sourceHeight = sourceHeight;
+    const FrameSize out = StereoOutputSize(stereoMode, viewMode, sourceWidth, sourceHeight);
+    d.width = out.width;
+    d.height = out.height;
+}
+
 }  // namespace orvo::stereo

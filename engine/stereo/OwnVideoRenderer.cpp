@@ -59,14 +59,8 @@ std::unique_ptr<FrameDescriptor> COwnVideoRenderer::BuildDescriptor(int32_t ster
     d->window = m_window;
     // Top-down: YUV always; RGB only when its height says so (negative).
     d->topDown = !IsRgbCode(code) || m_videoHeight < 0;
-    d->stereoMode = stereoMode;
-    d->viewMode = viewMode;
     d->options = m_options;
-    d->sourceWidth = m_videoWidth;
-    d->sourceHeight = std::abs(m_videoHeight);
-    FrameSize out = StereoOutputSize(stereoMode, viewMode, d->sourceWidth, d->sourceHeight);
-    d->width = out.width;
-    d->height = out.height;
+    DescribeModes(*d, stereoMode, viewMode, m_videoWidth, std::abs(m_videoHeight));
     SetupSurfaces(*d);
     return d;
 }

@@ -69,15 +69,9 @@ const Source kSources[] = {
 FrameDescriptor* Describe(FrameDescriptor& d, int32_t stereo, uint32_t view, int w, int h, bool topDown, bool grey,
                           StereoOptions options = {}) {
     d.options = options;
-    d.stereoMode = stereo;
-    d.viewMode = view;
-    d.sourceWidth = w;
-    d.sourceHeight = h;
+    DescribeModes(d, stereo, view, w, h);
     d.topDown = topDown;
     d.greyMix = grey ? 1 : 0;
-    const FrameSize out = StereoOutputSize(stereo, view, w, h);
-    d.width = out.width;
-    d.height = out.height;
     return &d;
 }
 

@@ -22,16 +22,10 @@ constexpr uint32_t kFirst = 0xFFC01020, kSecond = 0xFF2030D0, kBlack = 0xFF00000
 
 void Describe(FrameDescriptor& d, int32_t stereo, uint32_t view, int w, int h, bool topDown, bool grey,
               bool swap) {
-    d.stereoMode = stereo;
-    d.viewMode = view;
-    d.sourceWidth = w;
-    d.sourceHeight = h;
+    DescribeModes(d, stereo, view, w, h);
     d.topDown = topDown;
     d.greyMix = grey ? 1 : 0;
     d.options.swapEyes = swap;
-    const FrameSize out = StereoOutputSize(stereo, view, w, h);
-    d.width = out.width;
-    d.height = out.height;
 }
 
 uint8_t* Bytes(Pixels& p) { return reinterpret_cast<uint8_t*>(p.data()); }

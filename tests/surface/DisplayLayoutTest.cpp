@@ -28,13 +28,7 @@ std::vector<uint32_t> FlatPair(int viewWidth, int height) {
 void Describe(FrameDescriptor& d, HWND window, int32_t stereo, uint32_t view, int w, int h) {
     d.window = window;
     d.topDown = 1;
-    d.stereoMode = stereo;
-    d.viewMode = view;
-    d.sourceWidth = w;
-    d.sourceHeight = h;
-    const FrameSize out = StereoOutputSize(stereo, view, w, h);
-    d.width = out.width;
-    d.height = out.height;
+    DescribeModes(d, stereo, view, w, h);
 }
 
 // Which view each pixel of the window shows, for its place on the screen.
