@@ -34,11 +34,8 @@ void NextAnaglyph(TFormPlayer& p) {
     TMenuItem* const cycle[] = {stereo ? p.BlueYellowGlasses2 : p.BlueYellowGlasses1,
                                 stereo ? p.RedCyanGlasses2 : p.RedCyanGlasses1,
                                 stereo ? p.GreenMagentaGlasses2 : p.GreenMagentaGlasses1};
-    const auto actions = menu->actions();
-    const bool marked = std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
-        return qobject_cast<const TMenuItem*>(action) && action->isChecked();
-    });
-    size_t next = marked ? 0 : 1;
+    // A "3D Display" item counts as a mark of the menu.
+    size_t next = CheckedItem(menu) ? 0 : 1;
     for (size_t i = 0; i < std::size(cycle); ++i)
         if (cycle[i]->isChecked()) next = (i + 1) % std::size(cycle);
     cycle[next]->trigger();

@@ -211,6 +211,10 @@ TEST_F(PlayerTest, SwapAndAnaglyphKeysReachTheEngine) {
     TakeSent();
     Press(FormPlayer, Qt::Key_A);
     EXPECT_EQ(TakeSent(), (Sent{{5, 1}, {7, 0}})) << "from a single view to the first anaglyph";
+    FormPlayer->Checkerboard2->trigger();
+    TakeSent();
+    Press(FormPlayer, Qt::Key_A);
+    EXPECT_EQ(TakeSent(), (Sent{{5, 1}, {7, 0}})) << "from a display layout to the first anaglyph";
 
     Open2D("flat.mkv");
     TakeSent();
