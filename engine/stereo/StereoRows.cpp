@@ -220,20 +220,6 @@ Writer UprightRows(const FrameDescriptor& d, bool grey, int32_t top, int32_t bot
             k};
 }
 
-// Destination rows [top, bottom) of the stretch from the band's picture rows, only those pick
-// names: a run at once, or row by row.
-bool ScalePicked(uint8_t* band, ptrdiff_t pitch, surface::RowSpan span, int32_t pw, int32_t ph,
-                 const surface::Canvas& dest, int32_t top, int32_t bottom, RowPick pick) {
-    const auto scale = [&](int32_t from, int32_t to) {
-        return surface::ScaleBand(band, int32_t(pitch), span, pw, ph, dest.pixels + ptrdiff_t(from) * dest.pitch,
-                                  dest.pitch, dest.width, dest.height, from, to);
-    };
-    if (pick.step <= 1) return scale(top, bottom);
-    for (int32_t y = top + ((top - pick.phase) % 2 != 0); y < bottom; y += 2)
-        if (!scale(y, y + 1)) return false;
-    return true;
-}
-
 }  // namespace
 
 bool TransformRows(const FrameDescriptor& d, FrameRows& rows, uint8_t* target, ptrdiff_t pitch, PictureStore& store,
@@ -241,41 +227,58 @@ bool TransformRows(const FrameDescriptor& d, FrameRows& rows, uint8_t* target, p
     return TransformRange(d, rows, UprightRows(d, GreyMixOn(d), 0, d.height, target, pitch, k), store, k);
 }
 
-bool TransformRowsScaled(const FrameDescriptor& d, FrameRows& rows, const surface::Canvas& dest, PictureStore& store,
-                         const StereoKernels& k, size_t bandBytes, RowPick pick) {
+ScaledBands::ScaledBands(const FrameDescriptor& d, FrameRows& rows, int32_t destWidth, int32_t destHeight,
+                         PictureStore& store, int slot, const StereoKernels& k, size_t bandBytes)
+    : m_d(d), m_rows(rows), m_store(store), m_k(k), m_destWidth(destWidth), m_destHeight(destHeight),
+      m_pitch(ptrdiff_t(d.width) * 4), m_grey(GreyMixOn(d)) {
     const int32_t pw = d.width, ph = d.height;
-    if (dest.width <= 0 || dest.height <= 0 || pw <= 0 || ph <= 0) return false;
-    const ptrdiff_t pitch = ptrdiff_t(pw) * 4;
-    const int32_t pictureRows = int32_t(std::max<ptrdiff_t>(4, ptrdiff_t(bandBytes) / pitch));
-    const int32_t destBand = int32_t(std::clamp<int64_t>(int64_t(pictureRows) * dest.height / ph, 1, dest.height));
+    if (destWidth <= 0 || destHeight <= 0 || pw <= 0 || ph <= 0) return;
+    const int32_t pictureRows = int32_t(std::max<ptrdiff_t>(4, ptrdiff_t(bandBytes) / m_pitch));
+    m_destBand = int32_t(std::clamp<int64_t>(int64_t(pictureRows) * destHeight / ph, 1, destHeight));
     int32_t most = 0;
-    for (int32_t top = 0; top < dest.height; top += destBand) {
-        const surface::RowSpan span = surface::SourceRowsOf(top, std::min(dest.height, top + destBand), ph, dest.height);
+    for (int32_t top = 0; top < destHeight; top += m_destBand) {
+        const surface::RowSpan span = surface::SourceRowsOf(top, std::min(destHeight, top + m_destBand), ph, destHeight);
         most = std::max(most, span.last - span.first);
     }
     // Room for the most rows a band reads, the row the stretch may read past the picture's
     // last, and what it may read past that.
-    uint8_t* band = store.Scratch(size_t(most + 1) * size_t(pitch) + surface::kBandSlack);
-    if (!band) return false;
-    const bool grey = GreyMixOn(d);
-    // Upright picture rows [made, end) are in band, from its first row on; consecutive
-    // bands share rows, which are kept rather than made again.
-    int32_t made = 0, end = 0;
-    for (int32_t top = 0; top < dest.height; top += destBand) {
-        const int32_t bottom = std::min(dest.height, top + destBand);
-        const surface::RowSpan span = surface::SourceRowsOf(top, bottom, ph, dest.height);
-        if (span.first >= made && span.first < end) {
-            std::memmove(band, band + ptrdiff_t(span.first - made) * pitch, size_t(end - span.first) * size_t(pitch));
-        } else {
-            end = span.first;
-        }
-        made = span.first;
-        if (span.last > end) {
-            const Writer out = UprightRows(d, grey, end, span.last, band + ptrdiff_t(end - made) * pitch, pitch, k);
-            if (!TransformRange(d, rows, out, store, k)) return false;
-            end = span.last;
-        }
-        if (!ScalePicked(band, pitch, {made, end}, pw, ph, dest, top, bottom, pick)) return false;
+    m_band = store.Scratch(size_t(most + 1) * size_t(m_pitch) + surface::kBandSlack, slot);
+}
+
+bool ScaledBands::Scale(int32_t top, int32_t bottom, uint8_t* target, int32_t targetPitch, RowPick pick) {
+    const int32_t pw = m_d.width, ph = m_d.height;
+    const surface::RowSpan span = surface::SourceRowsOf(top, bottom, ph, m_destHeight);
+    if (span.first >= m_made && span.first < m_end) {
+        std::memmove(m_band, m_band + ptrdiff_t(span.first - m_made) * m_pitch,
+                     size_t(m_end - span.first) * size_t(m_pitch));
+    } else {
+        m_end = span.first;
+    }
+    m_made = span.first;
+    if (span.last > m_end) {
+        const Writer out = UprightRows(m_d, m_grey, m_end, span.last, m_band + ptrdiff_t(m_end - m_made) * m_pitch,
+                                       m_pitch, m_k);
+        if (!TransformRange(m_d, m_rows, out, m_store, m_k)) return false;
+        m_end = span.last;
+    }
+    const auto scale = [&](int32_t from, int32_t to) {
+        return surface::ScaleBand(m_band, int32_t(m_pitch), {m_made, m_end}, pw, ph,
+                                  target + ptrdiff_t(from - top) * targetPitch, targetPitch, m_destWidth, m_destHeight,
+                                  from, to);
+    };
+    if (pick.step <= 1) return scale(top, bottom);
+    for (int32_t y = top + ((top - pick.phase) % 2 != 0); y < bottom; y += 2)
+        if (!scale(y, y + 1)) return false;
+    return true;
+}
+
+bool TransformRowsScaled(const FrameDescriptor& d, FrameRows& rows, const surface::Canvas& dest, PictureStore& store,
+                         const StereoKernels& k, size_t bandBytes) {
+    ScaledBands bands(d, rows, dest.width, dest.height, store, 0, k, bandBytes);
+    if (!bands.Ready()) return false;
+    for (int32_t top = 0; top < dest.height; top += bands.BandHeight()) {
+        const int32_t bottom = std::min(dest.height, top + bands.BandHeight());
+        if (!bands.Scale(top, bottom, dest.pixels + ptrdiff_t(top) * dest.pitch, dest.pitch)) return false;
     }
     return true;
 }

@@ -87,9 +87,37 @@ constexpr size_t kScaledBandBytes = 192 * 1024;
 // made once). The bytes are those of TransformRows into a d.width x d.height picture
 // followed by the whole stretch (surface::ScalePicture). Only where HasRowForm says so for
 // d.width x d.height; false when a buffer cannot be allocated or a band cannot be read.
-// bandBytes: about how many bytes of picture rows one band makes; pick: the rows written.
+// bandBytes: about how many bytes of picture rows one band makes.
 bool TransformRowsScaled(const FrameDescriptor& d, FrameRows& rows, const surface::Canvas& dest, PictureStore& store,
-                         const StereoKernels& kernels = BestStereoKernels(), size_t bandBytes = kScaledBandBytes,
-                         RowPick pick = {});
+                         const StereoKernels& kernels = BestStereoKernels(), size_t bandBytes = kScaledBandBytes);
+
+// The stretch of TransformRowsScaled to a destWidth x destHeight picture, one band of
+// destination rows at a time, so that the bands of two pictures can be made side by side.
+// The bands are asked for in order, each BandHeight() rows (the last one fewer); slot picks
+// the store's scratch buffer, one per picture made at the same time.
+class ScaledBands {
+public:
+    ScaledBands(const FrameDescriptor& d, FrameRows& rows, int32_t destWidth, int32_t destHeight, PictureStore& store,
+                int slot, const StereoKernels& kernels = BestStereoKernels(), size_t bandBytes = kScaledBandBytes);
+    bool Ready() const { return m_band != nullptr; }
+    int32_t BandHeight() const { return m_destBand; }
+    // Destination rows [top, bottom) into target, whose first pixel is row top's, rows
+    // targetPitch bytes apart; only the rows pick names. False when a band cannot be read.
+    bool Scale(int32_t top, int32_t bottom, uint8_t* target, int32_t targetPitch, RowPick pick = {});
+
+private:
+    const FrameDescriptor& m_d;
+    FrameRows& m_rows;
+    PictureStore& m_store;
+    const StereoKernels& m_k;
+    int32_t m_destWidth, m_destHeight;
+    ptrdiff_t m_pitch;  // of a picture row
+    bool m_grey;
+    int32_t m_destBand = 0;
+    uint8_t* m_band = nullptr;
+    // Upright picture rows [m_made, m_end) are in m_band, from its first row on;
+    // consecutive bands share rows, which are kept rather than made again.
+    int32_t m_made = 0, m_end = 0;
+};
 
 }  // namespace orvo::stereo

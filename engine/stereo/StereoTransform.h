@@ -17,7 +17,7 @@ class PictureStore {
 public:
     // A buffer of at least `bytes`, or nullptr when it cannot be allocated.
     uint8_t* Picture(size_t bytes) { return m_picture.Reserve(bytes); }
-    uint8_t* Scratch(size_t bytes) { return m_scratch.Reserve(bytes); }
+    uint8_t* Scratch(size_t bytes, int slot = 0) { return m_scratch[slot != 0].Reserve(bytes); }
     // A window-sized picture of the second view, for the display layouts.
     uint8_t* Views(size_t bytes) { return m_views.Reserve(bytes); }
     // One row of a view moved sideways, per view.
@@ -35,7 +35,7 @@ private:
         size_t m_size = 0;
     };
     Buffer m_picture;
-    Buffer m_scratch;
+    Buffer m_scratch[2];
     Buffer m_views;
     Buffer m_bands[2];
     Buffer m_lines[2];

@@ -1,5 +1,6 @@
 #include "engine/stereo/ViewLayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/stereo/StereoGeometry.h"
@@ -53,20 +54,45 @@ Place Shaped(const Place& place, SIZE shape) {
             {place.origin.x + r.left, place.origin.y + r.top}};
 }
 
-// Lays out d's views; draw(view descriptor, target, pick) stretches one view over target.
-// With picks the drawing writes only the picked rows, so that a view on alternate rows is
-// drawn straight into its rows; else the second view is drawn whole into a scratch picture
-// and its rows, columns or cells are copied from there.
-template <class Draw>
-bool Lay(const FrameDescriptor& d, const surface::Canvas& canvas, POINT origin, SIZE shape, PictureStore& store,
-         const StereoKernels& k, bool picks, Draw&& draw) {
+// How the two eyes share an interleaved part: on screen rows, columns or cells.
+struct Pattern {
+    Layout layout;
+    POINT origin;     // the screen point of the part's first pixel
+    int32_t swap;     // 1: the second view on the even ones
+    // Which rows of the part show the first view (rows whose number % 2 is this).
+    int32_t FirstViewRows() const { return (origin.y + swap) & 1; }
+};
+
+// Rows [top, bottom) of the part c hold the first view; second holds the same rows of the
+// second view (its first row is row top). Gives each of the second view's rows, columns or
+// cells to c.
+void TakeSecondView(const Pattern& p, const surface::Canvas& c, int32_t top, int32_t bottom, const uint8_t* second,
+                    int32_t secondPitch, const StereoKernels& k) {
+    for (int32_t y = top; y < bottom; ++y) {
+        uint8_t* row = c.pixels + ptrdiff_t(y) * c.pitch;
+        const uint8_t* from = second + ptrdiff_t(y - top) * secondPitch;
+        if (p.layout == Layout::Rows) {
+            if ((y & 1) != p.FirstViewRows()) std::memcpy(row, from, size_t(c.width) * 4);
+        } else {
+            // A screen pixel shows the first view where its column x or cell x + y is even.
+            const int32_t phase = p.layout == Layout::Columns ? p.origin.x + p.swap : p.origin.x + p.origin.y + y + p.swap;
+            k.alternate(row, from, size_t(c.width), size_t(phase & 1));
+        }
+    }
+}
+
+// Lays out d's views: draw(view descriptor, target) stretches one view over target, for
+// frame packing; interleave(views, target, pattern) lays both over an interleaved part.
+template <class Draw, class Interleave>
+bool Lay(const FrameDescriptor& d, const surface::Canvas& canvas, POINT origin, SIZE shape, Draw&& draw,
+         Interleave&& interleave) {
     const Layout layout = LayoutOf(d.stereoMode, d.viewMode);
     if (layout == Layout::Picture || canvas.width <= 0 || canvas.height <= 0) return false;
     // Read once: the caller's thread stores it without the frame lock.
     const int32_t greyMix = d.greyMix.load(std::memory_order_relaxed);
     FrameDescriptor views[2];
     for (int v = 0; v < 2; ++v) DescribeView(d, v, greyMix, views[v]);
-    const int swap = d.options.swapEyes ? 1 : 0;
+    const int32_t swap = d.options.swapEyes ? 1 : 0;
     // The first view is made first: the 2D mode's second view rewrites the frame it shares.
     if (layout == Layout::FramePacked) {
         const PackedRows packed = FramePackingOf(canvas.width, canvas.height);
@@ -75,34 +101,13 @@ bool Lay(const FrameDescriptor& d, const surface::Canvas& canvas, POINT origin, 
         for (int v = 0; v < 2; ++v) {
             const int32_t top = tops[v ^ swap];
             const Place part = Shaped({Rows(canvas, top, packed.view), {origin.x, origin.y + top}}, shape);
-            if (part.canvas.width > 0 && part.canvas.height > 0 && !draw(views[v], part.canvas, RowPick{}))
-                return false;
+            if (part.canvas.width > 0 && part.canvas.height > 0 && !draw(views[v], part.canvas)) return false;
         }
         return true;
     }
     const Place part = Shaped({canvas, origin}, shape);
-    const surface::Canvas& c = part.canvas;
-    if (c.width <= 0 || c.height <= 0) return true;
-    // A screen pixel (x, y) shows the first eye's view where its row, column or cell number
-    // is even: row y, column x, cell x + y.
-    const int32_t firstEyeRows = (part.origin.y + swap) & 1;
-    if (layout == Layout::Rows && picks)
-        return draw(views[0], c, RowPick{2, firstEyeRows}) && draw(views[1], c, RowPick{2, firstEyeRows ^ 1});
-    const int32_t pitch = c.width * 4;
-    uint8_t* second = store.Views(size_t(pitch) * size_t(c.height));
-    if (!second || !draw(views[0], c, RowPick{}) || !draw(views[1], {second, pitch, c.width, c.height}, RowPick{}))
-        return false;
-    for (int32_t y = 0; y < c.height; ++y) {
-        uint8_t* row = c.pixels + ptrdiff_t(y) * c.pitch;
-        const uint8_t* from = second + ptrdiff_t(y) * pitch;
-        if (layout == Layout::Rows) {
-            if (((y & 1) ^ firstEyeRows) != 0) std::memcpy(row, from, size_t(pitch));
-        } else {
-            const int32_t phase = layout == Layout::Columns ? part.origin.x + swap : part.origin.x + part.origin.y + y + swap;
-            k.alternate(row, from, size_t(c.width), size_t(phase & 1));
-        }
-    }
-    return true;
+    if (part.canvas.width <= 0 || part.canvas.height <= 0) return true;
+    return interleave(views, part.canvas, Pattern{layout, part.origin, swap});
 }
 
 }  // namespace
@@ -116,34 +121,67 @@ PackedRows FramePackingOf(int32_t width, int32_t height) {
 bool DrawLayoutWhole(const FrameDescriptor& d, uint8_t* frame, const surface::Canvas& canvas, POINT origin,
                      SIZE shape, PictureStore& store, const StereoKernels& k) {
     if (!frame) return false;
-    return Lay(d, canvas, origin, shape, store, k, false,
-               [&](const FrameDescriptor& view, const surface::Canvas& target, RowPick) {
-                   uint8_t* picture = TransformFrame(view, frame, store, k);
-                   if (!picture) return false;
-                   // The 2D mode's first view is the frame itself, which its second view is
-                   // still made from: grey-mixed, it is mixed in a copy.
-                   if (picture == frame && view.greyMix.load(std::memory_order_relaxed) == 1) {
-                       const size_t bytes = size_t(view.width) * size_t(view.height) * 4;
-                       if (!(picture = store.Picture(bytes))) return false;
-                       std::memcpy(picture, frame, bytes);
-                   }
-                   GreyMix(view, picture, k);
-                   const uint8_t* upright = UprightPicture(view, picture, store);
-                   return upright && surface::ScalePicture({upright, view.width * 4, view.width, view.height},
-                                                           target.pixels, target.pitch, target.width, target.height,
-                                                           {0, 0, target.width, target.height});
-               });
+    const auto draw = [&](const FrameDescriptor& view, const surface::Canvas& target) {
+        uint8_t* picture = TransformFrame(view, frame, store, k);
+        if (!picture) return false;
+        // The 2D mode's first view is the frame itself, which its second view is still made
+        // from: grey-mixed, it is mixed in a copy.
+        if (picture == frame && view.greyMix.load(std::memory_order_relaxed) == 1) {
+            const size_t bytes = size_t(view.width) * size_t(view.height) * 4;
+            if (!(picture = store.Picture(bytes))) return false;
+            std::memcpy(picture, frame, bytes);
+        }
+        GreyMix(view, picture, k);
+        const uint8_t* upright = UprightPicture(view, picture, store);
+        return upright && surface::ScalePicture({upright, view.width * 4, view.width, view.height}, target.pixels,
+                                                target.pitch, target.width, target.height,
+                                                {0, 0, target.width, target.height});
+    };
+    // Each view stretched whole, the second into a picture of its own, then laid out.
+    const auto interleave = [&](const FrameDescriptor (&views)[2], const surface::Canvas& c, const Pattern& p) {
+        const int32_t pitch = c.width * 4;
+        uint8_t* second = store.Views(size_t(pitch) * size_t(c.height));
+        if (!second || !draw(views[0], c) || !draw(views[1], {second, pitch, c.width, c.height})) return false;
+        TakeSecondView(p, c, 0, c.height, second, pitch, k);
+        return true;
+    };
+    return Lay(d, canvas, origin, shape, draw, interleave);
 }
 
 bool DrawLayout(const FrameDescriptor& d, FrameRows& rows, const surface::Canvas& canvas, POINT origin, SIZE shape,
-                PictureStore& store, const StereoKernels& k) {
+                PictureStore& store, const StereoKernels& k, size_t bandBytes) {
     FrameDescriptor first;
     DescribeView(d, 0, 0, first);
-    if (!HasRowForm(first, rows, first.width, first.height)) return DrawLayoutWhole(d, rows.Whole(), canvas, origin, shape, store, k);
-    return Lay(d, canvas, origin, shape, store, k, true,
-               [&](const FrameDescriptor& view, const surface::Canvas& target, RowPick pick) {
-                   return TransformRowsScaled(view, rows, target, store, k, kScaledBandBytes, pick);
-               });
+    if (!HasRowForm(first, rows, first.width, first.height))
+        return DrawLayoutWhole(d, rows.Whole(), canvas, origin, shape, store, k);
+    const auto draw = [&](const FrameDescriptor& view, const surface::Canvas& target) {
+        return TransformRowsScaled(view, rows, target, store, k, bandBytes);
+    };
+    // Both views a band at a time, while the band is in the cache: on alternate rows each is
+    // stretched straight into its own rows; else the second view's band goes to a band of
+    // its own and its columns or cells are taken from there.
+    const auto interleave = [&](const FrameDescriptor (&views)[2], const surface::Canvas& c, const Pattern& p) {
+        ScaledBands first(views[0], rows, c.width, c.height, store, 0, k, bandBytes),
+            second(views[1], rows, c.width, c.height, store, 1, k, bandBytes);
+        if (!first.Ready() || !second.Ready()) return false;
+        const int32_t band = first.BandHeight(), pitch = c.width * 4;
+        uint8_t* secondBand = p.layout == Layout::Rows ? nullptr : store.Views(size_t(pitch) * size_t(band));
+        if (p.layout != Layout::Rows && !secondBand) return false;
+        for (int32_t top = 0; top < c.height; top += band) {
+            const int32_t bottom = std::min(c.height, top + band);
+            uint8_t* at = c.pixels + ptrdiff_t(top) * c.pitch;
+            if (p.layout == Layout::Rows) {
+                if (!first.Scale(top, bottom, at, c.pitch, RowPick{2, p.FirstViewRows()}) ||
+                    !second.Scale(top, bottom, at, c.pitch, RowPick{2, p.FirstViewRows() ^ 1}))
+                    return false;
+            } else {
+                if (!first.Scale(top, bottom, at, c.pitch) || !second.Scale(top, bottom, secondBand, pitch)) return false;
+                TakeSecondView(p, c, top, bottom, secondBand, pitch, k);
+            }
+        }
+        return true;
+    };
+    return Lay(d, canvas, origin, shape, draw, interleave);
 }
 
 }  // namespace orvo::stereo

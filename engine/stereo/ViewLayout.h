@@ -29,8 +29,10 @@ PackedRows FramePackingOf(int32_t width, int32_t height);
 // screen point origin. With a shape (width and height above 0) each view keeps it inside its
 // part, with black bars. Band by band where the single views have a row form; false when a
 // buffer cannot be allocated or the frame cannot be read (nothing sensible was drawn).
+// bandBytes: about how many bytes of a view's picture rows one band makes.
 bool DrawLayout(const FrameDescriptor& d, FrameRows& rows, const surface::Canvas& canvas, POINT origin, SIZE shape,
-                PictureStore& store, const StereoKernels& kernels = BestStereoKernels());
+                PictureStore& store, const StereoKernels& kernels = BestStereoKernels(),
+                size_t bandBytes = kScaledBandBytes);
 
 // The same through the whole-frame path: each view made by TransformFrame and GreyMix from
 // the whole frame, stretched whole and then laid out. The band path's reference.

@@ -152,15 +152,20 @@ TEST(ViewLayoutTest, BandByBandEqualsTheWholeFramePath) {
                                     ASSERT_TRUE(DrawLayoutWhole(d, frame.data(), CanvasOf(expected, size.w, size.h),
                                                                 origin, shape, store, StereoKernelsOf(KernelPath::Plain)))
                                         << what;
-                                    frame = converted;
-                                    PixelRows pixelRows(frame.data(), source.w);
-                                    ConvertedRows convertedRows(converter, raw.data(), raw.size());
-                                    FrameRows& rows = yuv ? static_cast<FrameRows&>(convertedRows) : pixelRows;
-                                    PictureStore bandStore;
-                                    ASSERT_TRUE(DrawLayout(d, rows, CanvasOf(actual, size.w, size.h), origin, shape,
-                                                           bandStore, kernels))
-                                        << what;
-                                    ASSERT_EQ(actual, expected) << what;
+                                    // Bands as large as they come, and of the fewest rows, so
+                                    // that band edges are crossed.
+                                    for (size_t bandBytes : {kScaledBandBytes, size_t(1)}) {
+                                        frame = converted;
+                                        std::fill(actual.begin(), actual.end(), kUntouched);
+                                        PixelRows pixelRows(frame.data(), source.w);
+                                        ConvertedRows convertedRows(converter, raw.data(), raw.size());
+                                        FrameRows& rows = yuv ? static_cast<FrameRows&>(convertedRows) : pixelRows;
+                                        PictureStore bandStore;
+                                        ASSERT_TRUE(DrawLayout(d, rows, CanvasOf(actual, size.w, size.h), origin,
+                                                               shape, bandStore, kernels, bandBytes))
+                                            << what;
+                                        ASSERT_EQ(actual, expected) << what << " band bytes " << bandBytes;
+                                    }
                                 }
                             }
                         }
