@@ -146,6 +146,37 @@ TEST_F(StereoModes, FlatShiftedViewMovesThePixelsAlong) {
     });
 }
 
+// Through the C interface: a side-by-side pair on alternate screen rows, its views moved
+// apart by the parallax (the first view 4 pixels left, the second 4 right, black where they
+// uncover the picture), and back together at 0.
+TEST_F(FileChannel, RowLayoutAndParallaxReachTheWindow) {
+    ORVO_REQUIRE_DISPLAY();
+    const Rgb first = SolidViewPixel(0), second = SolidViewPixel(1);
+    TestWindow window(0, 0, 320, 240, 0x808080);  // a view's own size, at an even row
+    channel = Open("sbs_solid.mkv", window.Handle());
+    ASSERT_NE(channel, 0u);
+    Lumex_ChannelSetAttribute(channel, ATTRIB_STEREO_MODE, STEREO_SIDE_BY_SIDE);
+    Lumex_ChannelSetAttribute(channel, ATTRIB_VIEW_MODE, VIEW_ROWS);
+    Lumex_ChannelSetAttribute(channel, ATTRIB_PARALLAX, 8);
+    ASSERT_EQ(Lumex_ChannelPlay(channel), 1);
+    std::this_thread::sleep_for(300ms);
+    for (int32_t parallax : {8, 0}) {
+        Lumex_ChannelSetAttribute(channel, ATTRIB_PARALLAX, float(parallax));
+        std::this_thread::sleep_for(300ms);
+        const std::vector<uint32_t> shown = window.Pixels();
+        const int edge = parallax / 2;
+        for (int y : {0, 1, 120, 121, 239}) {
+            const Rgb view = y % 2 ? second : first;
+            const uint32_t colour = Colour(view.r, view.g, view.b);
+            for (int x : {0, 3, 4, 160, 315, 316, 319}) {
+                const bool uncovered = y % 2 ? x < edge : x >= 320 - edge;
+                EXPECT_TRUE(NearColour(shown[size_t(y) * 320 + x], uncovered ? 0 : colour))
+                    << "parallax " << parallax << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // Kept at its shape, each picture here is 16:9: in a 4:3 window of 320 x 240 it is 320 x 180
 // between black bars of 30 rows. Stretched (the default), it fills the window.
 TEST_F(FileChannel, KeepShapeShowsBlackBarsOfTheRightSize) {
